@@ -1,0 +1,107 @@
+#pragma once
+// The program's screen and keyboard: a grid of character cells with colours
+// and a cursor, a line reader with editing, a key poll and a bell, in two
+// display modes (80 x 25 text; 640 x 480 graphics with an 80 x 30 text grid).
+// It is a plain model: it never touches a terminal. What it holds is shown
+// by its ConsoleDevice, which also supplies the keys.
+//
+// Error policy: an argument out of range ends the program through the fatal
+// report "Illegal function call"; ending the program throws ProgramExit.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "services/console_device.h"
+#include "services/font.h"
+#include "services/graphics_surface.h"
+
+namespace quarlent {
+
+enum class ScreenMode { kText, kGraphics };
+
+struct Cell {
+  std::uint8_t ch = 32;  // code page 437
+  std::uint8_t fg = 7;   // 0..15
+  std::uint8_t bg = 0;   // 0..7 (always 0 in graphics mode)
+  bool blink = false;
+  // In graphics mode: true when a printed character covers the cell (the
+  // front end shows it as text; other cells show the pixels beneath).
+  bool printed = false;
+  constexpr bool operator==(const Cell&) const = default;
+};
+
+class TextConsole {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kTextRows = 25;
+  static constexpr int kGraphicsRows = 30;
+  static constexpr int kMaxLineLength = 255;
+
+  // `font` is needed only once the graphics mode is entered; without it
+  // entering that mode is a fatal "Illegal function call".
+  explicit TextConsole(ConsoleDevice& device, std::optional<Font8x16> font = std::nullopt);
+
+  // --- State, as the front end and the tests read it -----------------------
+  ScreenMode mode() const { return mode_; }
+  int rows() const { return mode_ == ScreenMode::kText ? kTextRows : kGraphicsRows; }
+  int lastRow() const { return rows(); }
+  int scrollBottom() const { return rows() - 1; }
+  const Cell& cell(int row, int column) const;  // 1-based; row up to rows()
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }  // 1..81
+  bool cursorVisible() const { return cursorVisible_; }
+  bool insertMode() const { return insertMode_; }
+  int foreground() const { return foreground_; }  // 0..15, as shown
+  int background() const { return background_; }  // 0..7, as shown
+  bool blink() const { return blink_; }
+  const GraphicsSurface& surface() const { return surface_; }
+  // Grows by one with every change of what the screen shows.
+  std::uint64_t generation() const { return generation_; }
+  ConsoleDevice& device() { return device_; }
+
+  // --- Operations ----------------------------------------------------------
+  void setScreenMode(ScreenMode mode);
+  void setColors(int foreground, int background);
+  void setForeground(int foreground);
+  void clearScreen();
+  void moveCursor(int row, int column);
+  void printText(std::string_view text, bool lineEnd = true);
+  static std::string repeatChar(int count, std::uint8_t code);
+  std::string readLine(std::string_view prompt);
+  std::string pollKey();
+  void beep();
+  [[noreturn]] void endProgram();
+  [[noreturn]] void reportFatalError(std::string_view message);
+
+  // Drawing on the graphics surface; in the text mode each of these is a
+  // fatal "Illegal function call", and so are a negative radius and a bad
+  // turtle string.
+  void plotPoint(int x, int y);
+  void drawBox(int x1, int y1, int x2, int y2);
+  void floodFill(int x, int y, int paint, int border);
+  void drawCircle(int x, int y, int radius);
+  void drawTurtle(std::string_view moves);
+
+ private:
+  // Implementation state; see text_console.cpp.
+  void changed() { ++generation_; }
+
+  ConsoleDevice& device_;
+  std::optional<Font8x16> font_;
+  ScreenMode mode_ = ScreenMode::kText;
+  std::array<Cell, kColumns * kGraphicsRows> cells_{};
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  bool cursorVisible_ = false;
+  bool insertMode_ = false;
+  int foreground_ = 7;
+  int background_ = 0;
+  bool blink_ = false;
+  GraphicsSurface surface_;
+  std::uint64_t generation_ = 1;
+  std::uint64_t presented_ = 0;  // generation last handed to the device
+};
+
+}  // namespace quarlent
