@@ -1,0 +1,47 @@
+#pragma once
+// How the graphics screen reaches a terminal: as pixels (sixel or the kitty
+// graphics protocol) where the terminal can show them, otherwise as the
+// 80 x 30 text grid with the strokes drawn in terminal symbols.
+// These are pure functions; the terminal front end writes what they give.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace quarlent {
+
+class GraphicsSurface;
+class TextConsole;
+
+enum class GraphicsProtocol { kCells, kSixel, kKitty };
+
+// Asks the terminal on `outFd`/`inFd` (already in raw mode) which pixel
+// protocol it speaks: the kitty graphics query, then the primary device
+// attributes (attribute 4 is sixel). Waits at most `timeout` in all.
+// Gives kCells when neither answers.
+GraphicsProtocol detectGraphicsProtocol(int inFd, int outFd, std::chrono::milliseconds timeout);
+
+// The whole 640 x 480 picture as one sixel image (DCS ... ST), palette of
+// the 16 colours, ready to be written at the cursor.
+std::string encodeSixel(const GraphicsSurface& surface);
+
+// The whole picture as one kitty graphics transmission (image shown at the
+// cursor), in chunks as the protocol requires.
+std::string encodeKitty(const GraphicsSurface& surface);
+
+// One terminal cell of the cell-mode picture.
+struct PictureCell {
+  char32_t glyph = U' ';
+  std::uint8_t fg = 15;  // palette index
+  std::uint8_t bg = 0;   // palette index
+  constexpr bool operator==(const PictureCell&) const = default;
+};
+
+using CellPicture = std::array<PictureCell, 80 * 30>;
+
+// The graphics screen as 80 x 30 terminal cells: printed characters as
+// themselves in their colours, everything else from the pixels beneath,
+// drawn with block, box or braille symbols so the circuit is recognisable.
+CellPicture renderCellPicture(const TextConsole& console);
+
+}  // namespace quarlent
