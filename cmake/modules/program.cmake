@@ -1,1 +1,26 @@
-# program module
+# The batch commands, the program itself, its installation and the tests
+# that run the built binary.
+quarlent_library(q_batch
+  SOURCES
+    src/design/input_limits.cpp
+    src/app/engineering_number.cpp
+    src/app/batch_design.cpp
+    src/app/command_line.cpp
+  LIBS q_design q_present q_png q_console CLI11::CLI11 nlohmann_json::nlohmann_json)
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
+  add_executable(quarlent src/app/main.cpp)
+  target_link_libraries(quarlent PRIVATE q_batch q_app q_terminal)
+  foreach(data quarlent_font quarlent_tables)
+    if(TARGET ${data})
+      add_dependencies(quarlent ${data})
+    endif()
+  endforeach()
+  install(TARGETS quarlent RUNTIME DESTINATION bin)
+endif()
+
+quarlent_tests(batch_tests
+  SOURCES
+    src/app/engineering_number_test.cpp
+    src/app/batch_design_test.cpp
+  LIBS q_batch)

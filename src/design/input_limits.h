@@ -1,0 +1,32 @@
+#pragma once
+// The limits of the design: which frequencies and loads it accepts, in the
+// order the entry screen tests them. All comparisons are in single precision.
+#include <string_view>
+
+namespace quarlent {
+
+inline constexpr float kLowestFrequencyHz = 0.1f;
+inline constexpr float kHighestFrequencyHz = 10000000.0f;
+inline constexpr float kRegimeBoundaryHz = 1000000.0f;  // at or above: high-frequency load rule
+inline constexpr float kLowestLoadBelowBoundary = 1000.0f;
+inline constexpr float kLowestLoadFromBoundary = 5000.0f;
+inline constexpr float kDefaultLoadOhms = 5000.0f;
+
+enum class FrequencyVerdict { kAccepted, kNegative, kZero, kBeyondRange };
+FrequencyVerdict judgeFrequency(float frequencyHz);
+
+enum class LoadVerdict {
+  kAccepted,
+  kDefaultEchoed,    // below the boundary, a zero load: 5000 ohms, "5000" shown
+  kDefaultSilently,  // from the boundary on, zero or below: 5000 ohms, nothing shown
+  kNegative,         // below the boundary only
+  kBelowLowMinimum,  // below the boundary, under 1000 ohms
+  kBelowHighMinimum, // from the boundary on, under 5000 ohms
+};
+LoadVerdict judgeLoad(float frequencyHz, float loadOhms);
+
+// The entry screen's message for a rejection, its panel padding removed.
+std::string_view frequencyMessage(FrequencyVerdict verdict);
+std::string_view loadMessage(LoadVerdict verdict);
+
+}  // namespace quarlent
