@@ -24,3 +24,17 @@ quarlent_tests(batch_tests
     src/app/engineering_number_test.cpp
     src/app/batch_design_test.cpp
   LIBS q_batch)
+
+# The built program in a pseudo-terminal, read back through libvterm.
+add_library(q_pty STATIC tests/support/pty_session.cpp)
+target_include_directories(q_pty PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(q_pty PUBLIC PkgConfig::LIBVTERM util q_console)
+
+quarlent_tests(end_to_end_tests
+  SOURCES
+    tests/end_to_end_test.cpp
+  LIBS q_pty
+  LABELS e2e)
+if(TARGET end_to_end_tests AND TARGET quarlent)
+  add_dependencies(end_to_end_tests quarlent)
+endif()

@@ -1,0 +1,136 @@
+// The built program in a real pseudo-terminal: what the user sees, the ways
+// out and their exit statuses, and the terminal as it was left.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/pty_session.h"
+
+namespace quarlent::testing {
+namespace {
+
+const std::string kProgram = QUARLENT_BINARY;
+
+termios freshPtySettings() {
+  int master = -1, slave = -1;
+  termios t{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &t);
+    ::close(master);
+    ::close(slave);
+  }
+  return t;
+}
+
+void expectTerminalRestored(const PtySession& session) {
+  const termios before = freshPtySettings();
+  const termios after = session.terminalSettings();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+}
+
+int colourAt(const PtySession& s, int row, int column, bool foreground) {
+  return nearestPaletteIndex(foreground ? s.foreground(row, column) : s.background(row, column));
+}
+
+std::string repeat(const std::string& piece, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+struct TitleRow {
+  int row;
+  int column;         // where `text` starts
+  std::string text;   // UTF-8
+  int fg, bg;         // colours of the text's first cell
+};
+
+TEST(EndToEnd, TitleScreenAsTheUserSeesIt) {
+  PtySession s({kProgram}, 25, 80);
+  ASSERT_TRUE(s.waitForText(25, "Press <ENTER> to continue.")) << s.screenText();
+  const TitleRow rows[] = {
+      {1, 1, std::string(25, ' ') + "TALMERIC" + std::string(47, ' '), 15, 1},
+      {4, 20, "\u2554" + repeat("\u2550", 41) + "\u2557", 14, 1},
+      {5, 20, "\u2551    TRANSISTOR PHASE SHIFT OSCILLATOR    \u2551", 14, 1},
+      {5, 21, "    TRANSISTOR PHASE SHIFT OSCILLATOR    ", 15, 1},
+      {7, 20, "\u255A" + repeat("\u2550", 41) + "\u255D", 14, 1},
+      {10, 20, "\u2554" + repeat("\u2550", 41) + "\u2557", 14, 1},
+      {11, 21, "       This program computes the values  ", 15, 1},
+      {20, 21, " are 1% tolorence.                       ", 15, 1},
+      {21, 20, "\u255A" + repeat("\u2550", 41) + "\u255D", 14, 1},
+      {25, 1, std::string(28, ' ') + "Press <ENTER> to continue." + std::string(26, ' '), 15, 1},
+  };
+  for (const TitleRow& r : rows) {
+    SCOPED_TRACE("row " + std::to_string(r.row));
+    const std::string line = s.rowText(r.row);
+    // Columns are cells; the expected text's cells start at r.column.
+    std::string cells;
+    int column = 0;
+    for (std::size_t i = 0; i < line.size(); ++column) {
+      std::size_t len = (static_cast<unsigned char>(line[i]) < 0x80) ? 1 : (static_cast<unsigned char>(line[i]) < 0xE0) ? 2 : 3;
+      if (column >= r.column - 1) cells += line.substr(i, len);
+      i += len;
+    }
+    EXPECT_EQ(cells.substr(0, r.text.size()), r.text);
+    EXPECT_EQ(colourAt(s, r.row, r.column, true), r.fg);
+    EXPECT_EQ(colourAt(s, r.row, r.column, false), r.bg);
+  }
+  // Shadows, cyan field and the white-on-blue band of row 24.
+  EXPECT_EQ(colourAt(s, 5, 63, false), 0);
+  EXPECT_EQ(colourAt(s, 8, 22, false), 0);
+  EXPECT_EQ(colourAt(s, 8, 64, false), 0);
+  EXPECT_EQ(colourAt(s, 22, 40, false), 0);
+  EXPECT_EQ(colourAt(s, 2, 40, false), 3);
+  EXPECT_EQ(colourAt(s, 10, 63, false), 3);
+  EXPECT_EQ(colourAt(s, 24, 1, false), 1);
+  EXPECT_EQ(colourAt(s, 24, 80, false), 1);
+  EXPECT_EQ(s.cursorRow(), 25);
+  EXPECT_EQ(s.cursorColumn(), 55);
+
+  s.send("\x03");
+  auto status = s.waitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  expectTerminalRestored(s);
+  EXPECT_EQ(s.screenText().find("TALMERIC"), std::string::npos) << "the user's screen was not given back";
+}
+
+TEST(EndToEnd, WithoutATerminalItSaysSoAndExitsWithStatus2) {
+  const std::string command = kProgram + " </dev/null 2>&1 >/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[512] = {};
+  const std::size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
+  const int status = pclose(pipe);
+  const std::string message(buffer, n);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(message.find("terminal"), std::string::npos) << message;
+  EXPECT_NE(message.find("quarlent design"), std::string::npos) << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+TEST(EndToEnd, HelpAndVersion) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const std::string command = kProgram + " " + option + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096] = {};
+    const std::size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
+    EXPECT_NE(std::string(buffer, n).find("quarlent"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace quarlent::testing
