@@ -11,8 +11,13 @@ void HeadlessDevice::present(const TextConsole& console) {
   if (onPresent) onPresent(console);
 }
 
-KeyRead HeadlessDevice::readKey(std::optional<std::chrono::milliseconds>) {
-  if (keys_.empty()) return KeyRead{KeyRead::Status::kClosed, Key{}, 0};
+KeyRead HeadlessDevice::readKey(std::optional<std::chrono::milliseconds> timeout) {
+  ++reads_;
+  lastTimeout_ = timeout;
+  if (keys_.empty()) {
+    if (idleTimesOut_ && timeout) return KeyRead{KeyRead::Status::kTimeout, Key{}, 0};
+    return KeyRead{KeyRead::Status::kClosed, Key{}, closeSignal_};
+  }
   Key key = keys_.front();
   keys_.pop_front();
   return KeyRead{KeyRead::Status::kKey, key, 0};

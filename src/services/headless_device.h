@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "services/console_device.h"
@@ -22,6 +23,14 @@ class HeadlessDevice : public ConsoleDevice {
   void pressExtended(std::uint8_t scan) { keys_.push_back(Key::extended(scan)); }
   std::size_t pendingKeys() const { return keys_.size(); }
 
+  // What a read finds once the script has run out. By default the input
+  // counts as closed. After `timeOutWhenIdle()` a read with a time limit
+  // times out instead, as with a keyboard nobody touches; a read without a
+  // limit still finds the input closed, so that no script can hang.
+  void timeOutWhenIdle() { idleTimesOut_ = true; }
+  // The input closes as a terminating signal would close it.
+  void closeWithSignal(int signal) { closeSignal_ = signal; }
+
   // Called with the console on each present (a test may inspect the screen
   // the user would see while the program waits).
   std::function<void(const TextConsole&)> onPresent;
@@ -29,12 +38,16 @@ class HeadlessDevice : public ConsoleDevice {
   int beeps() const { return beeps_; }
   int presents() const { return presents_; }
   int discards() const { return discards_; }
+  int pauses() const { return pauses_; }
+  int reads() const { return reads_; }
+  // The time limit of the last read (std::nullopt: without limit).
+  std::optional<std::chrono::milliseconds> lastTimeout() const { return lastTimeout_; }
 
   void present(const TextConsole& console) override;
   KeyRead readKey(std::optional<std::chrono::milliseconds> timeout) override;
   void discardTypeAhead() override;
   void beep() override { ++beeps_; }
-  void pause(std::chrono::milliseconds) override {}
+  void pause(std::chrono::milliseconds) override { ++pauses_; }
   bool isInteractive() const override { return interactive_; }
 
  private:
@@ -43,6 +56,11 @@ class HeadlessDevice : public ConsoleDevice {
   int beeps_ = 0;
   int presents_ = 0;
   int discards_ = 0;
+  int pauses_ = 0;
+  int reads_ = 0;
+  std::optional<std::chrono::milliseconds> lastTimeout_;
+  bool idleTimesOut_ = false;
+  int closeSignal_ = 0;
 };
 
 }  // namespace quarlent

@@ -85,8 +85,51 @@ class TextConsole {
   void drawTurtle(std::string_view moves);
 
  private:
-  // Implementation state; see text_console.cpp.
+  // The line editor of `readLine`; see text_console.cpp.
+  class LineEditor;
+
   void changed() { ++generation_; }
+
+  // --- Cells and the cursor ------------------------------------------------
+  Cell& at(int row, int column) { return cells_[(row - 1) * kColumns + (column - 1)]; }
+  // A cell of the character `code` in the current colours, as printing makes it.
+  Cell inked(std::uint8_t code) const;
+  // A cell that a clear or a scroll leaves (blank in the current colours;
+  // in the graphics mode a blank that shows the pixels, which are 0 there).
+  Cell cleared() const;
+  // Stores `cell` at (row, column) and, in the graphics mode, paints its
+  // glyph; counts as a change only when the cell differs.
+  void putCell(int row, int column, const Cell& cell);
+  void setCursor(int row, int column);
+  void showCursor(bool visible);
+  void setInsertMode(bool on);
+
+  // --- Writing -------------------------------------------------------------
+  // One character at the cursor; a character arriving in column 81 is
+  // preceded by a line end.
+  void writeCharacter(std::uint8_t code);
+  // Each character of `text` as writeCharacter does, without the fit rule.
+  void writeCharacters(std::string_view text);
+  void lineEnd();
+  // Moves rows 1..scrollBottom() up by one and clears the bottom one.
+  void scrollRegionUp();
+  void fillAll(const Cell& cell);
+
+  // --- Keys ----------------------------------------------------------------
+  void presentIfChanged();
+  // Presents if needed, then reads; a closed input ends the program.
+  Key waitForKey();
+  [[noreturn]] void endOnClosedInput(const KeyRead& read);
+  // The closing sequence of the fatal report ("Hit any key ..."), shown
+  // only when the console is the user's keyboard and screen.
+  void awaitAcknowledgement();
+
+  // --- Checks --------------------------------------------------------------
+  [[noreturn]] void illegalFunctionCall();
+  void requireGraphics();
+  // After drawing: a cell stays `printed` only while its pixels still show
+  // its glyph exactly, so the front end never shows text over a stroke.
+  void revalidatePrintedCells();
 
   ConsoleDevice& device_;
   std::optional<Font8x16> font_;
