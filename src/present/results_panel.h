@@ -1,0 +1,16 @@
+#pragma once
+// The results panel: the last stage of a design pass. It prints the heading
+// and the component values into the panel box of the schematic, asks
+// "Do another Y/N " and waits for the answer.
+namespace quarlent {
+
+struct DesignSession;
+
+// Returns at once, printing nothing and reading no key, when the abort flag
+// holds "TRUE". Otherwise prints onto the graphics screen that the
+// schematic left and polls the keyboard until "Y" or "N" (either case):
+// "Y" returns; "N" clears the screen and ends the program (ProgramExit,
+// status 0). Every other key is ignored.
+void showResultsPanel(DesignSession& session);
+
+}  // namespace quarlent
