@@ -1,0 +1,76 @@
+// QUARLENT: the entry point. Without a command the interactive calculator
+// runs in this terminal; `quarlent design` computes one design for scripts.
+#include <iostream>
+#include <memory>
+
+#include "app/batch_design.h"
+#include "app/command_line.h"
+#include "app/design_loop.h"
+#include "design/data_directory.h"
+#include "services/font.h"
+#include "services/program_exit.h"
+#include "services/terminal_device.h"
+#include "services/text_console.h"
+
+namespace quarlent {
+namespace {
+
+int runCalculator(const CommandLine& commandLine, const TableLocation& tables) {
+  if (!terminalAvailable()) {
+    std::cerr << "quarlent: the interactive calculator needs a terminal on stdin and stdout; "
+                 "'quarlent design --frequency F [--load L] [--pnp]' works without one\n";
+    return kExitUsage;
+  }
+  std::string error;
+  auto font = Font8x16::load(defaultDataDirectory() / kFontFileName, &error);
+  if (!font) {
+    std::cerr << "quarlent: " << error << "\n";
+    return 1;
+  }
+
+  ProgramExit end;
+  std::unique_ptr<TerminalDevice> device;
+  try {
+    device = std::make_unique<TerminalDevice>(TerminalOptions{commandLine.graphics});
+  } catch (const std::exception& fault) {
+    std::cerr << "quarlent: " << fault.what() << "\n";
+    return 1;
+  }
+  {
+    TextConsole console(*device, *font);
+    try {
+      runInteractive(console, tables);
+    } catch (const ProgramExit& exit) {
+      end = exit;
+    } catch (const std::exception& fault) {
+      try {
+        console.reportFatalError(fault.what());
+      } catch (const ProgramExit& exit) {
+        end = exit;
+      }
+    }
+  }
+  // The terminal is given back before anything more is printed.
+  device.reset();
+  if (end.status == kExitFatal && !end.message.empty()) std::cerr << "quarlent: " << end.message << "\n";
+  return end.status;
+}
+
+}  // namespace
+}  // namespace quarlent
+
+int main(int argc, char** argv) {
+  using namespace quarlent;
+  const CommandLine commandLine = parseCommandLine(argc, argv);
+  const TableLocation tables{commandLine.tablesDirectory.value_or(defaultDataDirectory())};
+  switch (commandLine.command) {
+    case CommandLine::Command::kDone:
+      (commandLine.outputToStderr ? std::cerr : std::cout) << commandLine.output;
+      return commandLine.exitStatus;
+    case CommandLine::Command::kDesign:
+      return runDesignCommand(commandLine.design, tables, std::cout, std::cerr);
+    case CommandLine::Command::kInteractive:
+      break;
+  }
+  return runCalculator(commandLine, tables);
+}
