@@ -1,0 +1,469 @@
+#include "services/terminal_device.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+#include "services/terminal_curses.h"
+#include "services/terminal_frame.h"
+#include "services/terminal_keys.h"
+#include "services/terminal_layout.h"
+#include "services/terminal_signals.h"
+#include "services/text_console.h"
+
+namespace quarlent {
+namespace {
+
+constexpr int kEscapeDelayMs = 25;
+constexpr int kCursorBlinkingBlock = 1;
+constexpr int kCursorBlinkingUnderline = 3;
+// Removes every picture the kitty graphics protocol placed, without reply.
+constexpr std::string_view kKittyDeleteAll = "\x1b_Ga=d,q=2\x1b\\";
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone; the key wait will notice
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// A terminfo string capability of the current terminal, empty when absent.
+std::string capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+// A capability as bytes to send from a signal handler: without the "$<n>"
+// padding marks that only tputs understands.
+std::string withoutPadding(std::string text) {
+  for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+    const std::size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    text.erase(at, end - at + 1);
+  }
+  return text;
+}
+
+std::string cursorPosition(int row, int column) {  // both from 1
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// ncurses needs a locale whose characters are UTF-8 to read and write the
+// glyphs; only the character classification is changed, never number
+// formatting.
+void chooseUtf8Characters() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// A glyph that takes exactly one terminal column; others would shift the
+// rest of the row.
+wchar_t singleWidth(char32_t glyph) {
+  const auto wide = static_cast<wchar_t>(glyph);
+  return wcwidth(wide) == 1 ? wide : L'?';
+}
+
+}  // namespace
+
+std::optional<GraphicsChoice> parseGraphicsChoice(std::string_view text) {
+  if (text == "auto") return GraphicsChoice::kAuto;
+  if (text == "sixel") return GraphicsChoice::kSixel;
+  if (text == "kitty") return GraphicsChoice::kKitty;
+  if (text == "cells") return GraphicsChoice::kCells;
+  return std::nullopt;
+}
+
+bool terminalAvailable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
+// ============================================================================
+// State
+// ============================================================================
+
+struct TerminalDevice::State {
+  TerminalOptions options;
+  termios original{};                       // line settings before the program
+  std::optional<TerminalSignals> signals;   // while the terminal is held
+  FILE* input = nullptr;                    // ncurses' streams (own descriptors)
+  FILE* output = nullptr;
+  SCREEN* screen = nullptr;                 // null once restored
+  GraphicsProtocol protocol = GraphicsProtocol::kCells;
+  ColorDepth depth = ColorDepth::kNone;
+  TerminalKeyDecoder decoder;
+  std::map<std::pair<int, int>, short> pairs;  // terminal fg/bg -> colour pair
+  short nextPair = 1;
+  std::optional<TerminalFrame> last;        // redrawn after a size change
+  bool pictureShown = false;                // raw picture bytes on the screen
+  std::string cursorStyle;                  // "Ss": sets the cursor shape
+  std::string cursorStyleReset;             // "Se"
+  int cursorShape = 0;                      // shape last set; 0 none yet
+  int cursorVisibility = 0;                 // as last given to curs_set
+  std::deque<DecodedKey> pending;           // keys read ahead
+  bool closed = false;                      // input ended
+
+  ~State() { release(); }
+
+  void takeOver();
+  void release();
+  short pairFor(int fg, int bg);
+  void draw(const TerminalFrame& frame);
+  void drawNotice(const TerminalFrame& frame);
+  void placeCursor(const TerminalFrame& frame, const GridPlacement& at);
+  void setCursorVisibility(int visibility);
+  void resize();
+  std::optional<DecodedKey> nextDecoded();
+  bool waitForInput(std::optional<std::chrono::steady_clock::time_point> deadline, bool& timedOut);
+};
+
+void TerminalDevice::State::takeOver() {
+  const std::optional<GraphicsChoice> choice = parseGraphicsChoice(options.graphics);
+  if (!choice) throw std::invalid_argument("unknown graphics choice \"" + options.graphics + "\"");
+  if (tcgetattr(options.inputFd, &original) != 0) {
+    throw std::runtime_error("the input is not a terminal");
+  }
+  signals.emplace();
+  signals->setEmergencyRestore(options.outputFd, {}, options.inputFd, original);
+
+  switch (*choice) {
+    case GraphicsChoice::kSixel: protocol = GraphicsProtocol::kSixel; break;
+    case GraphicsChoice::kKitty: protocol = GraphicsProtocol::kKitty; break;
+    case GraphicsChoice::kCells: protocol = GraphicsProtocol::kCells; break;
+    case GraphicsChoice::kAuto: {
+      // The answers must be read before ncurses reads keys; the queries
+      // go out while the user's screen is still showing, and print nothing.
+      termios raw = original;
+      cfmakeraw(&raw);
+      tcsetattr(options.inputFd, TCSANOW, &raw);
+      protocol = detectGraphicsProtocol(options.inputFd, options.outputFd, options.detectionTimeout);
+      tcsetattr(options.inputFd, TCSANOW, &original);
+      break;
+    }
+  }
+
+  chooseUtf8Characters();
+  use_tioctl(TRUE);
+  input = fdopen(dup(options.inputFd), "r");
+  output = fdopen(dup(options.outputFd), "w");
+  if (input == nullptr || output == nullptr) throw std::runtime_error("cannot open the terminal");
+  screen = newterm(options.terminalType.empty() ? nullptr : options.terminalType.c_str(), output, input);
+  if (screen == nullptr) {
+    const char* type = options.terminalType.empty() ? std::getenv("TERM") : options.terminalType.c_str();
+    throw std::runtime_error(std::string("unknown terminal type \"") + (type ? type : "") + "\"");
+  }
+  set_term(screen);
+  raw();  // Ctrl+C, Ctrl+S, Ctrl+Z arrive as keys
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  setCursorVisibility(0);
+
+  if (has_colors()) {
+    start_color();
+    depth = colorDepthFor(COLORS);
+    // Pair 0, which blanks are drawn in, is the screens' light grey on black.
+    const TerminalColor blank = terminalColorFor(7, 0, depth);
+    assume_default_colors(blank.fg, blank.bg);
+    pairs[{blank.fg, blank.bg}] = 0;
+  }
+
+  decoder.learnModifiedKeys([](const char* name) {
+    const std::string sequence = capability(name);
+    return sequence.empty() ? 0 : key_defined(sequence.c_str());
+  });
+  cursorStyle = capability("Ss");
+  cursorStyleReset = capability("Se");
+
+  std::string reset;
+  if (protocol == GraphicsProtocol::kKitty) reset += kKittyDeleteAll;
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) reset += withoutPadding(capability(name));
+  if (!cursorStyleReset.empty()) reset += withoutPadding(cursorStyleReset);
+  signals->setEmergencyRestore(options.outputFd, reset, options.inputFd, original);
+}
+
+void TerminalDevice::State::release() {
+  if (screen != nullptr) {
+    if (protocol == GraphicsProtocol::kKitty && pictureShown) writeAll(options.outputFd, kKittyDeleteAll);
+    if (cursorShape != 0 && !cursorStyleReset.empty()) putp(cursorStyleReset.c_str());
+    curs_set(1);
+    endwin();
+    delscreen(screen);
+    screen = nullptr;
+  }
+  if (input != nullptr) std::fclose(input);
+  if (output != nullptr) std::fclose(output);
+  input = output = nullptr;
+  if (signals) {
+    // ncurses gives back the settings it found, which are these; set them
+    // again in case something changed them behind its back.
+    tcsetattr(options.inputFd, TCSADRAIN, &original);
+    signals->disarmEmergencyRestore();
+    signals.reset();
+  }
+  closed = true;
+}
+
+// ============================================================================
+// Drawing
+// ============================================================================
+
+short TerminalDevice::State::pairFor(int fg, int bg) {
+  const auto found = pairs.find({fg, bg});
+  if (found != pairs.end()) return found->second;
+  if (nextPair >= COLOR_PAIRS) return 0;
+  const short pair = nextPair++;
+  init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+  pairs[{fg, bg}] = pair;
+  return pair;
+}
+
+void TerminalDevice::State::setCursorVisibility(int visibility) {
+  if (visibility == cursorVisibility) return;
+  curs_set(visibility);
+  cursorVisibility = visibility;
+}
+
+void TerminalDevice::State::drawNotice(const TerminalFrame& frame) {
+  const std::vector<std::string> words = sizeNoticeWords(frame.columns, frame.rows, COLS, LINES);
+  for (const NoticeLine& line : layoutNotice(words, COLS, LINES)) {
+    mvwaddnstr(stdscr, line.row, line.column, line.text.c_str(), static_cast<int>(line.text.size()));
+  }
+  setCursorVisibility(0);
+}
+
+void TerminalDevice::State::placeCursor(const TerminalFrame& frame, const GridPlacement& at) {
+  const FrameCursor& cursor = frame.cursor;
+  wmove(stdscr, at.top + cursor.row - 1, at.left + cursor.column - 1);
+  if (!cursor.visible) {
+    setCursorVisibility(0);
+    return;
+  }
+  setCursorVisibility(cursor.block ? 2 : 1);
+  const int shape = cursor.block ? kCursorBlinkingBlock : kCursorBlinkingUnderline;
+  if (shape != cursorShape && !cursorStyle.empty()) {
+    putp(tiparm(cursorStyle.c_str(), shape));
+    cursorShape = shape;
+  }
+}
+
+void TerminalDevice::State::draw(const TerminalFrame& frame) {
+  if (pictureShown) {
+    // ncurses does not know what the picture covers: repaint everything.
+    clearok(curscr, TRUE);
+    if (protocol == GraphicsProtocol::kKitty) writeAll(options.outputFd, kKittyDeleteAll);
+    pictureShown = false;
+  }
+  werase(stdscr);
+  const GridPlacement at = placeGrid(frame.columns, frame.rows, COLS, LINES);
+  if (!at.fits) {
+    drawNotice(frame);
+    wnoutrefresh(stdscr);
+    doupdate();
+    return;
+  }
+
+  for (int row = 1; row <= frame.rows; ++row) {
+    for (int column = 1; column <= frame.columns; ++column) {
+      const FrameCell& cell = frame.at(row, column);
+      const TerminalColor colour = terminalColorFor(cell.fg, cell.bg, depth);
+      attr_t attributes = A_NORMAL;
+      if (colour.bold) attributes |= A_BOLD;
+      if (colour.reverse) attributes |= A_REVERSE;
+      if (cell.blink) attributes |= A_BLINK;
+      const short pair = depth == ColorDepth::kNone ? 0 : pairFor(colour.fg, colour.bg);
+      const wchar_t text[2] = {singleWidth(cell.glyph), L'\0'};
+      cchar_t shown;
+      setcchar(&shown, text, attributes, pair, nullptr);
+      // The bottom right cell of the terminal is written, though the
+      // cursor cannot move on from it (ERR).
+      mvwadd_wch(stdscr, at.top + row - 1, at.left + column - 1, &shown);
+    }
+  }
+  placeCursor(frame, at);
+  wnoutrefresh(stdscr);
+  doupdate();
+
+  if (!frame.picture.empty()) {
+    // Saved and restored around the picture, so that ncurses' idea of the
+    // cursor stays true.
+    std::string bytes = "\x1b" "7" + cursorPosition(at.top + 1, at.left + 1);
+    bytes += frame.picture;
+    bytes += "\x1b" "8";
+    writeAll(options.outputFd, bytes);
+    pictureShown = true;
+  }
+}
+
+void TerminalDevice::State::resize() {
+  winsize size{};
+  if (ioctl(options.outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  // A full repaint: whatever the terminal did to the old contents on the
+  // size change is gone.
+  clearok(curscr, TRUE);
+  if (last) {
+    draw(*last);
+  } else {
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+}
+
+// ============================================================================
+// Keys
+// ============================================================================
+
+// The next key ncurses has, without waiting beyond the Esc delay.
+std::optional<DecodedKey> TerminalDevice::State::nextDecoded() {
+  if (!pending.empty()) {
+    DecodedKey key = pending.front();
+    pending.pop_front();
+    return key;
+  }
+  wint_t value = 0;
+  const int kind = wget_wch(stdscr, &value);
+  if (kind == ERR) return std::nullopt;
+  if (kind == KEY_CODE_YES) {
+    if (value == KEY_RESIZE) {
+      resize();
+      return DecodedKey::ignored();
+    }
+    return decoder.decodeKeycode(static_cast<int>(value));
+  }
+  if (value == keycode::kEscape) {
+    // Alt with a key arrives as Esc and the key at once; ncurses has
+    // already waited the Esc delay for it.
+    wint_t next = 0;
+    const int nextKind = wget_wch(stdscr, &next);
+    if (nextKind == OK) {
+      if (auto alt = altKeyFor(static_cast<char32_t>(next))) return DecodedKey::of(*alt);
+      pending.push_back(decoder.decodeCharacter(static_cast<char32_t>(next)));
+    } else if (nextKind == KEY_CODE_YES) {
+      pending.push_back(decoder.decodeKeycode(static_cast<int>(next)));
+    }
+  }
+  return decoder.decodeCharacter(static_cast<char32_t>(value));
+}
+
+// Waits until the terminal or a signal has something, or the deadline.
+// False when the input has ended.
+bool TerminalDevice::State::waitForInput(std::optional<std::chrono::steady_clock::time_point> deadline,
+                                         bool& timedOut) {
+  timedOut = false;
+  int waitMs = -1;
+  if (deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timedOut = true;
+      return true;
+    }
+    waitMs = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+  }
+  pollfd fds[2] = {{options.inputFd, POLLIN, 0}, {signals->wakeFd(), POLLIN, 0}};
+  const int ready = poll(fds, 2, waitMs);
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) {
+    timedOut = deadline.has_value();
+    return true;
+  }
+  if (fds[1].revents & POLLIN) signals->drainWake();
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+  if (fds[0].revents & POLLIN) {
+    // Readable with nothing to read is the end of the input.
+    int available = 0;
+    if (ioctl(options.inputFd, FIONREAD, &available) == 0 && available == 0) return false;
+  }
+  return true;
+}
+
+// ============================================================================
+// The device
+// ============================================================================
+
+TerminalDevice::TerminalDevice(const TerminalOptions& options) : state_(std::make_unique<State>()) {
+  state_->options = options;
+  state_->takeOver();
+}
+
+TerminalDevice::~TerminalDevice() = default;
+
+void TerminalDevice::restore() { state_->release(); }
+
+GraphicsProtocol TerminalDevice::graphicsProtocol() const { return state_->protocol; }
+
+ColorDepth TerminalDevice::colorDepth() const { return state_->depth; }
+
+void TerminalDevice::present(const TextConsole& console) {
+  State& s = *state_;
+  if (s.screen == nullptr) return;
+  s.last = frameOf(console, s.protocol);
+  s.draw(*s.last);
+}
+
+KeyRead TerminalDevice::readKey(std::optional<std::chrono::milliseconds> timeout) {
+  State& s = *state_;
+  const KeyRead closed{KeyRead::Status::kClosed, Key{}, 0};
+  if (s.screen == nullptr) return closed;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;
+
+  for (;;) {
+    if (const int sig = s.signals->terminatingSignal()) return KeyRead{KeyRead::Status::kClosed, Key{}, sig};
+    if (s.signals->takeResize()) s.resize();
+    if (s.closed) return closed;
+    if (std::optional<DecodedKey> decoded = s.nextDecoded()) {
+      switch (decoded->kind) {
+        case DecodedKey::Kind::kKey: return KeyRead{KeyRead::Status::kKey, decoded->key, 0};
+        case DecodedKey::Kind::kRefused: ::beep(); break;
+        case DecodedKey::Kind::kIgnored: break;
+      }
+      continue;
+    }
+    bool timedOut = false;
+    if (!s.waitForInput(deadline, timedOut)) s.closed = true;
+    if (timedOut) return KeyRead{KeyRead::Status::kTimeout, Key{}, 0};
+  }
+}
+
+void TerminalDevice::discardTypeAhead() {
+  if (state_->screen == nullptr) return;
+  flushinp();
+  state_->pending.clear();
+}
+
+void TerminalDevice::beep() {
+  if (state_->screen != nullptr) ::beep();
+}
+
+void TerminalDevice::pause(std::chrono::milliseconds length) {
+  // A signal cuts the pause short; the next key wait reports it.
+  const auto deadline = std::chrono::steady_clock::now() + length;
+  while (state_->signals && state_->signals->terminatingSignal() == 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd wake{state_->signals->wakeFd(), POLLIN, 0};
+    if (poll(&wake, 1, static_cast<int>(left.count())) > 0) state_->signals->drainWake();
+  }
+}
+
+}  // namespace quarlent

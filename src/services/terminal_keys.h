@@ -1,0 +1,75 @@
+#pragma once
+// What the terminal's keys are in the keyboard model of the screens (Key):
+// characters in code page 437, and PC scan codes for the keys that have no
+// character. ncurses turns the terminal's byte sequences into characters
+// and key codes; this turns those into Keys.
+//
+//   typed                         Key
+//   printable text (UTF-8)        its code page 437 code, e.g. "Ω" -> 234
+//   Enter (CR, LF, KEY_ENTER)     character 13
+//   Backspace (DEL, BS)           character 8
+//   Tab, Esc, Ctrl+C              characters 9, 27, 3 (other controls: their code)
+//   arrows, Home, End, PgUp/PgDn  scan 72/80/75/77, 71, 79, 73/81
+//   Ins, Del                      scan 82, 83
+//   F1..F10, F11, F12             scan 59..68, 133, 134
+//   Shift+Tab                     scan 15
+//   Ctrl+Left/Right/End/Home      scan 115, 116, 117, 119
+//   Ctrl+PgUp/PgDn                scan 132, 118
+//   Alt+letter, Alt+digit         the PC's Alt scan codes (Alt+A 30, Alt+1 120)
+//
+// Keys with a Shift only (Shift+Left, ...) are the plain keys, as on the PC.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "services/key.h"
+
+namespace quarlent {
+
+struct DecodedKey {
+  enum class Kind {
+    kKey,      // `key` holds the key
+    kIgnored,  // nothing the keyboard model knows (a mouse report, Ctrl+Space)
+    kRefused,  // a character that code page 437 lacks: answered by the bell
+  };
+  Kind kind = Kind::kIgnored;
+  Key key;
+  constexpr bool operator==(const DecodedKey&) const = default;
+
+  static constexpr DecodedKey of(Key k) { return DecodedKey{Kind::kKey, k}; }
+  static constexpr DecodedKey ignored() { return DecodedKey{Kind::kIgnored, Key{}}; }
+  static constexpr DecodedKey refused() { return DecodedKey{Kind::kRefused, Key{}}; }
+};
+
+// The keys with Ctrl that terminfo names only in its extended capabilities
+// (kLFT5 is Ctrl+Left, and so on), with their scan codes.
+struct ModifiedKeyName {
+  const char* capability;
+  std::uint8_t scan;
+};
+const std::vector<ModifiedKeyName>& modifiedKeyNames();
+
+class TerminalKeyDecoder {
+ public:
+  // Learns the key codes that ncurses gave the extended capabilities of
+  // modifiedKeyNames() for this terminal. `codeFor` gives the code of a
+  // capability, or 0 or less when the terminal has none.
+  void learnModifiedKeys(const std::function<int(const char*)>& codeFor);
+
+  // A character as ncurses' wide-character input gives it.
+  DecodedKey decodeCharacter(char32_t ch) const;
+
+  // A key code (KEY_UP, KEY_F(1), a learned code, ...).
+  DecodedKey decodeKeycode(int keycode) const;
+
+ private:
+  std::vector<std::pair<int, std::uint8_t>> modified_;  // key code, scan code
+};
+
+// The key of Alt with `ch`, which terminals send as Esc followed at once by
+// `ch`; std::nullopt for a character that has no Alt scan code.
+std::optional<Key> altKeyFor(char32_t ch);
+
+}  // namespace quarlent
