@@ -48,7 +48,12 @@ class TextConsole {
   int rows() const { return mode_ == ScreenMode::kText ? kTextRows : kGraphicsRows; }
   int lastRow() const { return rows(); }
   int scrollBottom() const { return rows() - 1; }
-  const Cell& cell(int row, int column) const;  // 1-based; row up to rows()
+  // 1-based; row up to rows(). A position off the grid gives a blank.
+  // In the graphics mode a cell that is not `printed` is {32, 0, 0}; a
+  // printed one holds its character, the foreground it was drawn in and
+  // background 0, and stays printed only while its pixels show exactly
+  // that glyph (a drawing over it hands the cell back to the pixels).
+  const Cell& cell(int row, int column) const;
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }  // 1..81
   bool cursorVisible() const { return cursorVisible_; }
@@ -64,15 +69,24 @@ class TextConsole {
   // --- Operations ----------------------------------------------------------
   void setScreenMode(ScreenMode mode);
   void setColors(int foreground, int background);
+  // Graphics mode 0..15 (also the drawing colour); the text mode takes
+  // 0..31 as setColors does, 16..31 with the blink bit.
   void setForeground(int foreground);
   void clearScreen();
   void moveCursor(int row, int column);
   void printText(std::string_view text, bool lineEnd = true);
+  // A count of 0 or less gives the empty text.
   static std::string repeatChar(int count, std::uint8_t code);
+  // Ctrl+C ends the program (status 0); a closed input ends it with
+  // 128 + signal, or 1 and "quarlent: input closed" without a signal.
   std::string readLine(std::string_view prompt);
+  // Waits at most 100 ms for a key, so that a caller polling in a loop does
+  // not spin; gives "" when none came.
   std::string pollKey();
   void beep();
   [[noreturn]] void endProgram();
+  // Exits with kExitFatal and `message` (the code position shown is fixed
+  // for each message).
   [[noreturn]] void reportFatalError(std::string_view message);
 
   // Drawing on the graphics surface; in the text mode each of these is a
