@@ -279,6 +279,10 @@ TEST(ParseNumber, DecimalForms) {
       {"exponent without mantissa", "E5", 0.0},
       {"leading blanks, tabs, line feeds", " \t\n 42", 42.0},
       {"carriage return ignored", "\r4\r2", 42.0},
+      // Only spaces, tabs and line feeds come before the choice of form: a
+      // carriage return starts the decimal form, and the "&" after it is a
+      // suffix on an empty number.
+      {"carriage return before &", "\r&H1F", 0.0},
       {"blanks everywhere", "1 2 . 5 e 1", 125.0},
       {"leading zeros", "00012", 12.0},
       {"zeros after the point", ".000125", 0.000125},
