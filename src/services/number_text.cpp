@@ -212,8 +212,9 @@ double prefixValue(std::string_view text) {
 //   dropped without rounding, and those of them before the point still
 //   count for the magnitude. The scaled value is correctly rounded to
 //   binary64; a magnitude below the normal range becomes the nearest
-//   subnormal or zero, and a result at or above the largest finite value
-//   (1.7976931348623157E+308) fails with "Overflow" (for example 1E309).
+//   subnormal or zero (a zero keeps the sign: -1E-400 is -0), and a result
+//   at or above the largest finite value (1.7976931348623157E+308) fails
+//   with "Overflow" (for example 1E309).
 //
 //   A suffix changes no value but must suit the number, else the result is
 //   "Type mismatch":
@@ -222,9 +223,13 @@ double prefixValue(std::string_view text) {
 //     "&"      no point, no exponent, value in -2147483648 .. 2147483647;
 //     "@"      no exponent, at most 4 digits after the point, value x 10000
 //              within the signed 64-bit range.
-//   Overflow is reported before the suffix is looked at.
+//   A point or an exponent letter counts even without digits beside it
+//   (5.% and 5E% are mismatches). Overflow is reported before the suffix is
+//   looked at.
 //
-// Prefix form (the "&" first; no blanks anywhere in it):
+// Prefix form (the "&" as the first character examined; no blanks
+// anywhere in it, and a carriage return before the "&" starts the decimal
+// form instead):
 //
 //   number   = "&" ["H" | "O"] [sign] {digit}
 //
