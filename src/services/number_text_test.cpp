@@ -61,7 +61,7 @@ TEST(FormatNumber, WorkedExamples) {
   for (const FormatCase& c : cases) expectFormats(c);
 }
 
-// Expected texts worked out by hand from the exact binary32 values (shown).
+// Expected texts worked out by hand from the exact binary32 values.
 TEST(FormatNumber, RoundingCarriesAndPowersOfTen) {
   const FormatCase cases[] = {
       {"9999999", 9999999.0f, " 9999999"},
