@@ -70,8 +70,16 @@ void expectUnprinted(const TextConsole& console, int row, int fromColumn, int to
 TEST(ResultsPanel, PrintsHeadingRowsAndQuestionAtTheirPlaces) {
   Panel panel;
   panel.device.type("y");
+  int askedRow = 0;
+  int askedColumn = 0;
+  panel.device.onPresent = [&](const TextConsole& console) {
+    askedRow = console.cursorRow();
+    askedColumn = console.cursorColumn();
+  };
   showResultsPanel(panel.session);
   const TextConsole& console = panel.console;
+  EXPECT_EQ(askedRow, 29) << "the question ends its line";
+  EXPECT_EQ(askedColumn, 1);
 
   expectPrinted(console, 1, 1, kHeading);
   struct Line {
