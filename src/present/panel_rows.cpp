@@ -62,7 +62,7 @@ std::string PanelLine::value() const {
   std::string out;
   if (number) out = formatNumber(*number) + " ";
   out += text;
-  if (ohmSign) out += quarlent::ohmSign();
+  if (withOhmSign) out += ohmSign();
   return out;
 }
 

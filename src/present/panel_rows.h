@@ -42,7 +42,7 @@ struct PanelLine {
   std::string label;
   std::optional<float> number;
   std::string text;
-  bool ohmSign = false;
+  bool withOhmSign = false;
 
   // The whole text printed at the value column.
   std::string value() const;

@@ -102,12 +102,12 @@ TEST(PanelRows, LinesKnowTheirRowsColumnsAndPieces) {
   ASSERT_TRUE(r1.number.has_value());
   EXPECT_EQ(*r1.number, 100.00000762939453f) << "100000 times the single-precision 0.001";
   EXPECT_EQ(r1.text, "K");
-  EXPECT_TRUE(r1.ohmSign);
+  EXPECT_TRUE(r1.withOhmSign);
   const PanelLine& rc = lines[4];
   EXPECT_FALSE(rc.number.has_value()) << "RC is a fixed text, not a number";
-  EXPECT_TRUE(rc.ohmSign);
+  EXPECT_TRUE(rc.withOhmSign);
   const PanelLine& freq = lines[15];
-  EXPECT_FALSE(freq.ohmSign);
+  EXPECT_FALSE(freq.withOhmSign);
   EXPECT_EQ(ohmSign(), kOhm);
 }
 

@@ -29,7 +29,7 @@ void printLine(TextConsole& console, const PanelLine& line) {
   console.moveCursor(line.row, line.valueColumn);
   if (line.number) printNumber(console, *line.number);
   console.printText(line.text, false);
-  if (line.ohmSign) console.printText(ohmSign(), false);
+  if (line.withOhmSign) console.printText(ohmSign(), false);
   console.printText("");
 }
 
