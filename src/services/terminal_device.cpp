@@ -105,8 +105,13 @@ struct TerminalDevice::State {
   GraphicsProtocol protocol = GraphicsProtocol::kCells;
   ColorDepth depth = ColorDepth::kNone;
   TerminalKeyDecoder decoder;
-  std::map<std::pair<int, int>, short> pairs;  // terminal fg/bg -> colour pair
+  // Colour pairs by terminal colours. Pair 0 is the console's current
+  // colours: ncurses returns to pair 0 after every update, so a character
+  // typed in the current colours costs only itself.
+  std::map<std::pair<int, int>, short> pairs;  // pairs 1 and up
   short nextPair = 1;
+  std::pair<int, int> pairZero{-2, -2};
+  short ownColours = 0;  // the terminal's own colours: everything outside the grid
   std::optional<TerminalFrame> last;        // redrawn after a size change
   bool pictureShown = false;                // raw picture bytes on the screen
   std::string cursorStyle;                  // "Ss": sets the cursor shape
@@ -121,9 +126,12 @@ struct TerminalDevice::State {
   void takeOver();
   void release();
   short pairFor(int fg, int bg);
+  void setPairZero(int fg, int bg);
+  void fillOutside(int top, int left, int rows, int columns);
   void draw(const TerminalFrame& frame);
   void drawNotice(const TerminalFrame& frame);
   void placeCursor(const TerminalFrame& frame, const GridPlacement& at);
+  void shapeCursor(const TerminalFrame& frame);
   void setCursorVisibility(int visibility);
   void resize();
   std::optional<DecodedKey> nextDecoded();
@@ -179,10 +187,9 @@ void TerminalDevice::State::takeOver() {
   if (has_colors()) {
     start_color();
     depth = colorDepthFor(COLORS);
-    // Pair 0, which blanks are drawn in, is the screens' light grey on black.
-    const TerminalColor blank = terminalColorFor(7, 0, depth);
-    assume_default_colors(blank.fg, blank.bg);
-    pairs[{blank.fg, blank.bg}] = 0;
+    const TerminalColor start = terminalColorFor(7, 0, depth);
+    setPairZero(start.fg, start.bg);
+    ownColours = pairFor(-1, -1);
   }
 
   decoder.learnModifiedKeys([](const char* name) {
@@ -194,7 +201,7 @@ void TerminalDevice::State::takeOver() {
 
   std::string reset;
   if (protocol == GraphicsProtocol::kKitty) reset += kKittyDeleteAll;
-  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) reset += withoutPadding(capability(name));
+  for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) reset += withoutPadding(capability(name));
   if (!cursorStyleReset.empty()) reset += withoutPadding(cursorStyleReset);
   signals->setEmergencyRestore(options.outputFd, reset, options.inputFd, original);
 }
@@ -202,7 +209,7 @@ void TerminalDevice::State::takeOver() {
 void TerminalDevice::State::release() {
   if (screen != nullptr) {
     if (protocol == GraphicsProtocol::kKitty && pictureShown) writeAll(options.outputFd, kKittyDeleteAll);
-    if (cursorShape != 0 && !cursorStyleReset.empty()) putp(cursorStyleReset.c_str());
+    if (cursorShape != 0 && !cursorStyleReset.empty()) writeAll(options.outputFd, withoutPadding(cursorStyleReset));
     curs_set(1);
     endwin();
     delscreen(screen);
@@ -226,6 +233,7 @@ void TerminalDevice::State::release() {
 // ============================================================================
 
 short TerminalDevice::State::pairFor(int fg, int bg) {
+  if (std::pair{fg, bg} == pairZero) return 0;
   const auto found = pairs.find({fg, bg});
   if (found != pairs.end()) return found->second;
   if (nextPair >= COLOR_PAIRS) return 0;
@@ -235,6 +243,33 @@ short TerminalDevice::State::pairFor(int fg, int bg) {
   return pair;
 }
 
+void TerminalDevice::State::setPairZero(int fg, int bg) {
+  if (std::pair{fg, bg} == pairZero) return;
+  assume_default_colors(fg, bg);
+  pairZero = {fg, bg};
+  // Cells already on the screen in pair 0 would now stand for other
+  // colours without ncurses seeing a change: paint everything afresh.
+  clearok(curscr, TRUE);
+}
+
+// Blanks in the terminal's own colours everywhere but the grid of `rows` x
+// `columns` at (top, left); with no grid (0 x 0), the whole terminal.
+void TerminalDevice::State::fillOutside(int top, int left, int rows, int columns) {
+  cchar_t blank;
+  const wchar_t text[2] = {L' ', L'\0'};
+  setcchar(&blank, text, A_NORMAL, ownColours, nullptr);
+  for (int y = 0; y < LINES; ++y) {
+    const bool gridRow = y >= top && y < top + rows;
+    for (int x = 0; x < COLS; ++x) {
+      if (gridRow && x >= left && x < left + columns) {
+        x = left + columns - 1;
+        continue;
+      }
+      mvwadd_wch(stdscr, y, x, &blank);
+    }
+  }
+}
+
 void TerminalDevice::State::setCursorVisibility(int visibility) {
   if (visibility == cursorVisibility) return;
   curs_set(visibility);
@@ -242,10 +277,13 @@ void TerminalDevice::State::setCursorVisibility(int visibility) {
 }
 
 void TerminalDevice::State::drawNotice(const TerminalFrame& frame) {
+  fillOutside(0, 0, 0, 0);
+  wattr_set(stdscr, A_NORMAL, ownColours, nullptr);
   const std::vector<std::string> words = sizeNoticeWords(frame.columns, frame.rows, COLS, LINES);
   for (const NoticeLine& line : layoutNotice(words, COLS, LINES)) {
     mvwaddnstr(stdscr, line.row, line.column, line.text.c_str(), static_cast<int>(line.text.size()));
   }
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
   setCursorVisibility(0);
 }
 
@@ -257,11 +295,17 @@ void TerminalDevice::State::placeCursor(const TerminalFrame& frame, const GridPl
     return;
   }
   setCursorVisibility(cursor.block ? 2 : 1);
-  const int shape = cursor.block ? kCursorBlinkingBlock : kCursorBlinkingUnderline;
-  if (shape != cursorShape && !cursorStyle.empty()) {
-    putp(tiparm(cursorStyle.c_str(), shape));
-    cursorShape = shape;
-  }
+}
+
+// The cursor's shape goes straight to the terminal, after ncurses' update:
+// ncurses does not know the capability.
+void TerminalDevice::State::shapeCursor(const TerminalFrame& frame) {
+  if (!frame.cursor.visible || cursorStyle.empty()) return;
+  const int shape = frame.cursor.block ? kCursorBlinkingBlock : kCursorBlinkingUnderline;
+  if (shape == cursorShape) return;
+  const char* bytes = tiparm(cursorStyle.c_str(), shape);
+  if (bytes != nullptr) writeAll(options.outputFd, withoutPadding(bytes));
+  cursorShape = shape;
 }
 
 void TerminalDevice::State::draw(const TerminalFrame& frame) {
@@ -270,6 +314,10 @@ void TerminalDevice::State::draw(const TerminalFrame& frame) {
     clearok(curscr, TRUE);
     if (protocol == GraphicsProtocol::kKitty) writeAll(options.outputFd, kKittyDeleteAll);
     pictureShown = false;
+  }
+  if (depth != ColorDepth::kNone) {
+    const TerminalColor current = terminalColorFor(frame.currentFg, frame.currentBg, depth);
+    setPairZero(current.fg, current.bg);
   }
   werase(stdscr);
   const GridPlacement at = placeGrid(frame.columns, frame.rows, COLS, LINES);
@@ -283,13 +331,23 @@ void TerminalDevice::State::draw(const TerminalFrame& frame) {
   for (int row = 1; row <= frame.rows; ++row) {
     for (int column = 1; column <= frame.columns; ++column) {
       const FrameCell& cell = frame.at(row, column);
-      const TerminalColor colour = terminalColorFor(cell.fg, cell.bg, depth);
+      TerminalColor colour = terminalColorFor(cell.fg, cell.bg, depth);
+      wchar_t glyph = singleWidth(cell.glyph);
+      bool blink = cell.blink;
+      if (depth != ColorDepth::kNone && colour.fg == colour.bg && !colour.bold) {
+        // Nothing of the glyph shows: a blank in any pair with that
+        // background, which spares a pair (8-colour terminals have 63).
+        glyph = L' ';
+        blink = false;
+        colour.fg = pairZero.second == colour.bg ? pairZero.first : terminalColorFor(7, 0, depth).fg;
+        if (colour.fg == colour.bg) colour.fg = terminalColorFor(0, 0, depth).fg;
+      }
       attr_t attributes = A_NORMAL;
       if (colour.bold) attributes |= A_BOLD;
       if (colour.reverse) attributes |= A_REVERSE;
-      if (cell.blink) attributes |= A_BLINK;
+      if (blink) attributes |= A_BLINK;
       const short pair = depth == ColorDepth::kNone ? 0 : pairFor(colour.fg, colour.bg);
-      const wchar_t text[2] = {singleWidth(cell.glyph), L'\0'};
+      const wchar_t text[2] = {glyph, L'\0'};
       cchar_t shown;
       setcchar(&shown, text, attributes, pair, nullptr);
       // The bottom right cell of the terminal is written, though the
@@ -297,9 +355,11 @@ void TerminalDevice::State::draw(const TerminalFrame& frame) {
       mvwadd_wch(stdscr, at.top + row - 1, at.left + column - 1, &shown);
     }
   }
+  if (depth != ColorDepth::kNone) fillOutside(at.top, at.left, frame.rows, frame.columns);
   placeCursor(frame, at);
   wnoutrefresh(stdscr);
   doupdate();
+  shapeCursor(frame);
 
   if (!frame.picture.empty()) {
     // Saved and restored around the picture, so that ncurses' idea of the
@@ -314,7 +374,8 @@ void TerminalDevice::State::draw(const TerminalFrame& frame) {
 
 void TerminalDevice::State::resize() {
   winsize size{};
-  if (ioctl(options.outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+  if (ioctl(options.outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      is_term_resized(size.ws_row, size.ws_col)) {
     resizeterm(size.ws_row, size.ws_col);
   }
   // A full repaint: whatever the terminal did to the old contents on the
@@ -344,10 +405,8 @@ std::optional<DecodedKey> TerminalDevice::State::nextDecoded() {
   const int kind = wget_wch(stdscr, &value);
   if (kind == ERR) return std::nullopt;
   if (kind == KEY_CODE_YES) {
-    if (value == KEY_RESIZE) {
-      resize();
-      return DecodedKey::ignored();
-    }
+    // resizeterm() queues this; the size change itself came as SIGWINCH.
+    if (value == KEY_RESIZE) return DecodedKey::ignored();
     return decoder.decodeKeycode(static_cast<int>(value));
   }
   if (value == keycode::kEscape) {
