@@ -13,3 +13,7 @@ quarlent_tests(app_tests
     src/app/parameter_entry_test.cpp
     src/app/design_loop_test.cpp
   LIBS q_app)
+# The design-loop tests run whole passes on the real tables.
+if(TARGET app_tests AND TARGET quarlent_tables)
+  add_dependencies(app_tests quarlent_tables)
+endif()
