@@ -1,0 +1,80 @@
+#pragma once
+// Test support for the design engine: small table files written into a
+// temporary directory that lives as long as the fixture.
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "design/standard_value_table.h"
+
+namespace quarlent::fixtures {
+
+// The tables that the build makes from the project's lists.
+inline TableLocation installedTables() { return TableLocation{QUARLENT_TEST_DATA_DIR}; }
+
+class TableDirectory {
+ public:
+  TableDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarlent-tables-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
+    path_ = pattern;
+  }
+  ~TableDirectory() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TableDirectory(const TableDirectory&) = delete;
+  TableDirectory& operator=(const TableDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  TableLocation location() const { return TableLocation{path_}; }
+
+  // Writes `bytes` as the file `name` and gives its path.
+  std::filesystem::path writeBytes(const std::string& name, const std::string& bytes) const {
+    std::filesystem::path file = path_ / name;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
+  }
+
+  // One record per value: the value as little-endian binary64, then
+  // `recordLength - 8` bytes of `trailer`.
+  std::filesystem::path writeTable(const std::string& name, const std::vector<double>& values, int recordLength,
+                                   std::uint8_t trailer = 0) const {
+    return writeBytes(name, tableBytes(values, recordLength, trailer));
+  }
+
+  std::filesystem::path writeCapacitors(const std::vector<double>& values) const {
+    return writeTable(kCapacitorTableName, values, kCapacitorRecordLength);
+  }
+  std::filesystem::path writeResistors(const std::vector<double>& values) const {
+    return writeTable(kResistorTableName, values, kResistorRecordLength);
+  }
+  // A copy of the installed table of that name.
+  void copyInstalled(const char* name) const {
+    std::filesystem::copy_file(installedTables().directory / name, path_ / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  static std::string tableBytes(const std::vector<double>& values, int recordLength, std::uint8_t trailer = 0) {
+    std::string bytes;
+    for (double value : values) {
+      const auto bits = std::bit_cast<std::uint64_t>(value);
+      for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+      bytes.append(static_cast<std::size_t>(recordLength - 8), static_cast<char>(trailer));
+    }
+    return bytes;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace quarlent::fixtures

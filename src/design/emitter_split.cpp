@@ -1,0 +1,43 @@
+#include "design/emitter_split.h"
+
+#include "design/component_values.h"
+#include "design/standard_value_table.h"
+#include "services/text_console.h"
+
+namespace quarlent {
+
+namespace {
+
+using Extended = long double;
+
+// The stage gain: just above the 29 that a three-section RC network
+// attenuates by at its oscillation frequency.
+constexpr float kStageGain = 29.3f;
+// The transistor's own emitter resistance (ohms), in series with RES.
+constexpr float kIntrinsicEmitterOhms = 25.0f;
+
+}  // namespace
+
+void selectEmitterResistors(DesignSession& session) {
+  if (session.state.aborted()) return;
+  ComponentValues& v = session.state.values;
+  StandardValueTable table(session.tables.resistorTable(), kResistorRecordLength);
+  v.res = selectStandardValue(table, v.resTarget);
+  v.re = selectStandardValue(table, v.reTarget);
+}
+
+void splitEmitterResistance(DesignSession& session) {
+  if (session.state.aborted()) return;
+  TextConsole& console = session.console;
+  console.setColors(15, 1);
+  console.clearScreen();
+  console.moveCursor(12, 32);
+  console.printText("ADJUSTING GAIN");
+
+  ComponentValues& v = session.state.values;
+  v.resTarget = storeDesignValue(Extended(v.effectiveLoadOhms) / Extended(kStageGain) - Extended(kIntrinsicEmitterOhms));
+  v.reTarget = storeDesignValue(Extended(v.reTotal) - Extended(v.resTarget));
+  selectEmitterResistors(session);
+}
+
+}  // namespace quarlent

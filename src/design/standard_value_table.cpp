@@ -1,0 +1,105 @@
+#include "design/standard_value_table.h"
+
+#include <sys/stat.h>
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+
+namespace quarlent {
+
+namespace {
+
+// Why a table could not be opened, in the words of the fatal report.
+std::string openFailure(const std::filesystem::path& file, int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: {
+      std::filesystem::path directory = file.parent_path();
+      if (directory.empty()) directory = ".";
+      std::error_code ignored;
+      return std::filesystem::is_directory(directory, ignored) ? "File not found" : "Path not found";
+    }
+    case EACCES:
+    case EPERM: return "Permission denied";
+    case EISDIR: return "Path/File access error";
+    case EMFILE:
+    case ENFILE: return "Too many files";
+    default: return std::string("Cannot open table: ") + std::strerror(error);
+  }
+}
+
+}  // namespace
+
+StandardValueTable::StandardValueTable(const std::filesystem::path& file, int recordLength)
+    : file_(file), recordLength_(recordLength) {
+  if (recordLength < 8) throw std::invalid_argument("a table record holds at least an 8-byte value");
+  stream_ = std::fopen(file.c_str(), "rb");
+  if (!stream_) throw TableFault(openFailure(file, errno), file);
+  struct stat info {};
+  if (fstat(fileno(stream_), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+    throw TableFault("Path/File access error", file);
+  }
+  // Unbuffered: every read of a record goes to the file, so no part of the
+  // table is held in memory between reads.
+  std::setvbuf(stream_, nullptr, _IONBF, 0);
+  // A trailing partial record holds no value.
+  recordCount_ = static_cast<long>(info.st_size / recordLength);
+}
+
+StandardValueTable::~StandardValueTable() {
+  if (stream_) std::fclose(stream_);
+}
+
+float StandardValueTable::readValue(long n) {
+  if (n < 1 || n > recordCount_) throw TableFault("Input past end of file", file_);
+  unsigned char bytes[8];
+  errno = 0;
+  if (std::fseek(stream_, (n - 1) * recordLength_, SEEK_SET) != 0 ||
+      std::fread(bytes, 1, sizeof bytes, stream_) != sizeof bytes) {
+    if (std::ferror(stream_)) {
+      int error = errno;
+      std::clearerr(stream_);
+      throw TableFault(error ? std::string("Read error: ") + std::strerror(error) : "Read error", file_);
+    }
+    // The file became shorter while it was open.
+    throw TableFault("Input past end of file", file_);
+  }
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
+  const float value = static_cast<float>(std::bit_cast<double>(bits));
+  // A value that is no number, or none that single precision can hold,
+  // cannot be compared with a target.
+  if (!std::isfinite(value)) throw TableFault("Bad table value", file_);
+  return value;
+}
+
+float selectStandardValue(StandardValueTable& table, float target) {
+  const long count = table.recordCount();
+  if (count == 0) throw TableFault("Table holds no value", table.file());
+
+  // Scan for the upper neighbour: the first value strictly above the target.
+  long n = 1;
+  float value = table.readValue(1);
+  while (!(value > target)) {
+    if (n == count) break;
+    const float previous = value;
+    value = table.readValue(++n);
+    if (value < previous) throw TableFault("Table values not in ascending order", table.file());
+  }
+  if (!(value > target)) return table.readValue(count);  // nothing exceeds the target: the last value
+  if (n == 1) return value;                                // below the first value: the first value
+
+  const float upper = value;
+  const float lower = table.readValue(n - 1);
+  const float distanceUp = static_cast<float>(static_cast<long double>(upper) - target);
+  const float distanceDown = static_cast<float>(static_cast<long double>(target) - lower);
+  return distanceUp < distanceDown ? upper : lower;
+}
+
+}  // namespace quarlent
