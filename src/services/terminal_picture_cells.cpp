@@ -14,10 +14,9 @@
 //    pixels): braille, one dot for each 4 x 4 block that holds the stroke
 //    colour.
 //
-// Colour 0 is the cleared screen, so it stands for "nothing drawn": it is
-// taken as the stroke colour only when the cell holds no other colour
-// beside its background. Otherwise the black margin next to the frame
-// line would win over the white line itself.
+// The stroke colour is told from the other colours of a cell by its thin
+// pixels, not by its count: beside the white frame line lie a black margin
+// and the blue field, each with more pixels than the line itself.
 #include <array>
 #include <cstdint>
 
@@ -81,30 +80,42 @@ class PixelCell {
   }
 
   // Background: the commonest colour (the lower index on a tie). Stroke:
-  // the commonest of the others, colour 0 only as a last resort. False
-  // when the cell has one colour.
+  // of the others, the one with the most thin pixels, then the commonest.
+  // False when the cell has one colour.
   bool chooseColours() {
     std::array<int, 16> count{};
+    std::array<int, 16> thin{};
     for (int y = 0; y < kCellHeight; ++y) {
-      for (int x = 0; x < kCellWidth; ++x) ++count[pixelAt(x, y) & 15];
+      for (int x = 0; x < kCellWidth; ++x) {
+        const std::uint8_t k = pixelAt(x, y) & 15;
+        ++count[k];
+        if (isThin(x, y, k)) ++thin[k];
+      }
     }
     bg_ = 0;
     for (std::uint8_t k = 1; k < 16; ++k) {
       if (count[k] > count[bg_]) bg_ = k;
     }
-    int best = 0;
-    for (std::uint8_t k = 1; k < 16; ++k) {
-      if (k != bg_ && count[k] > best) {
-        best = count[k];
-        fg_ = k;
-      }
+    bool found = false;
+    for (std::uint8_t k = 0; k < 16; ++k) {
+      if (k == bg_ || count[k] == 0) continue;
+      if (!found || thin[k] > thin[fg_] || (thin[k] == thin[fg_] && count[k] > count[fg_])) fg_ = k;
+      found = true;
     }
-    if (best > 0) return true;
-    if (bg_ != 0 && count[0] > 0) {
-      fg_ = 0;
-      return true;
-    }
-    return false;
+    return found;
+  }
+
+  // A pixel of colour `k` is thin when the pixels on both sides of it, in
+  // a row or in a column, have another colour: it belongs to a stroke, not
+  // to an area. Beyond the surface the colour is taken to continue.
+  bool isThin(int x, int y, std::uint8_t k) const {
+    auto other = [&](int dx, int dy) {
+      const int sx = x0_ + x + dx;
+      const int sy = y0_ + y + dy;
+      if (sx < 0 || sx >= GraphicsSurface::kWidth || sy < 0 || sy >= GraphicsSurface::kHeight) return false;
+      return surface_.pixel(sx, sy) != k;
+    };
+    return (other(-1, 0) && other(1, 0)) || (other(0, -1) && other(0, 1));
   }
 
   // The box-drawing symbol when the stroke pixels are exactly straight

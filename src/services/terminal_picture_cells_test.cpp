@@ -89,6 +89,13 @@ TEST(RenderCellPicture, OneCellOfEachKind) {
          line(c, 100, 0, "D479");
        },
        10, 13, {U'\u2502', 15, 1}},
+      {"wire with a stray pixel beside it: braille",
+       [](TextConsole& c) {
+         fillBlue(c);
+         line(c, 100, 0, "D479");
+         c.plotPoint(97, 150);
+       },
+       10, 13, {U'\u28BA', 15, 1}},
       {"wire ending inside the cell: half a line",
        [](TextConsole& c) {
          fillBlue(c);
@@ -122,7 +129,7 @@ TEST(RenderCellPicture, OneCellOfEachKind) {
          c.floodFill(2, 19, 1, 15);
        },
        2, 10, {U'\u2500', 15, 1}},
-      {"black wire on blue: colour 0 as the stroke when alone",
+      {"black wire on blue",
        [](TextConsole& c) {
          fillBlue(c);
          c.setForeground(0);
@@ -148,7 +155,14 @@ TEST(RenderCellPicture, OneCellOfEachKind) {
          line(c, 0, 0, "F300");
        },
        2, 3, {U'\u2811', 15, 1}},
-      {"stroke colour is the commonest colour besides the background",
+      {"panel edge: a white line between black and a blue strip as wide",
+       [](TextConsole& c) {
+         fillBlue(c);
+         c.drawBox(485, 25, 630, 310);
+         c.floodFill(486, 26, 0, 15);
+       },
+       10, 79, {U'\u2502', 15, 0}},
+      {"two bars and a third thin colour: the commoner stroke colour",
        [](TextConsole& c) {
          fillBlue(c);
          c.setForeground(14);

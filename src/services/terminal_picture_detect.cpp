@@ -8,7 +8,9 @@
 // its paletted PNG is smaller and keeps the colours exact.
 //
 // Replies are looked for anywhere in what arrives, so keys typed ahead or
-// other noise around them do no harm (they are consumed, though).
+// other noise before them do no harm (they are consumed, though). Input is
+// read a byte at a time and reading stops right after the attributes
+// reply, so that keys typed after it stay for the program.
 #include <poll.h>
 #include <unistd.h>
 
@@ -115,15 +117,15 @@ GraphicsProtocol detectGraphicsProtocol(int inFd, int outFd, std::chrono::millis
     const int ready = ::poll(&in, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
-    char buffer[256];
-    const ssize_t n = ::read(inFd, buffer, sizeof buffer);
+    char byte;
+    const ssize_t n = ::read(inFd, &byte, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) break;  // end of input or a read error: nothing more will come
-    received.append(buffer, static_cast<std::size_t>(n));
-    // Enough for both replies and any reasonable noise; a flood of input
-    // is not a terminal answering.
-    if (received.size() > 4096) break;
+    received += byte;
     replies = scan(received);
+    // Far more than both replies and any reasonable noise; a flood of
+    // input is not a terminal answering.
+    if (received.size() >= 1024) break;
   }
   if (replies.kitty) return GraphicsProtocol::kKitty;
   if (replies.sixel) return GraphicsProtocol::kSixel;

@@ -75,6 +75,15 @@ TEST(DetectGraphicsProtocol, ReadsTheRepliesOfEachKindOfTerminal) {
   }
 }
 
+TEST(DetectGraphicsProtocol, LeavesKeysTypedAfterTheReplyUnread) {
+  FakeTerminal terminal;
+  terminal.reply(std::string(kKittyOk) + "\x1b[?62;4cY\r");
+  EXPECT_EQ(detectGraphicsProtocol(terminal.programSide(), terminal.programSide(), 50ms), GraphicsProtocol::kKitty);
+  char rest[8] = {};
+  EXPECT_EQ(::recv(terminal.programSide(), rest, sizeof rest, MSG_DONTWAIT), 2);
+  EXPECT_EQ(std::string_view(rest, 2), "Y\r");
+}
+
 TEST(DetectGraphicsProtocol, GivesUpWhenTheTerminalIsGone) {
   {
     SCOPED_TRACE("input at its end");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -203,6 +204,29 @@ TEST(EncodeKitty, ChunksCarryAPngOfTheSamePixels) {
     }
     EXPECT_EQ(wrong, 0);
   }
+}
+
+// The last base64 group comes with no, one or two padding characters
+// depending on the PNG's length; a few pictures of different sizes give
+// every case.
+TEST(EncodeKitty, PayloadOfEveryLengthDecodes) {
+  std::set<std::size_t> remainders;
+  GraphicsSurface surface;
+  for (int n = 0; n < 24 && remainders.size() < 3; ++n) {
+    SCOPED_TRACE("pixels set: " + std::to_string(n));
+    surface.plotPoint(37 * n % GraphicsSurface::kWidth, 53 * n % GraphicsSurface::kHeight);
+    const Decoded d = takeApart(encodeKitty(surface));
+    ASSERT_EQ(d.error, "");
+    remainders.insert(d.png.size() % 3);
+    const PngPicture picture = readPng(d.png);
+    ASSERT_EQ(picture.error, "");
+    for (int k = 0; k <= n; ++k) {
+      const std::size_t at = (static_cast<std::size_t>(53 * k % GraphicsSurface::kHeight) * GraphicsSurface::kWidth +
+                              static_cast<std::size_t>(37 * k % GraphicsSurface::kWidth)) * 3;
+      EXPECT_EQ(picture.rgb[at], 255);
+    }
+  }
+  EXPECT_EQ(remainders.size(), 3u);
 }
 
 TEST(EncodeKitty, ResultsScreenIsSmall) {

@@ -67,9 +67,8 @@ std::string encodeSixel(const GraphicsSurface& surface) {
   }
   sixel_dither_set_palette(dither.object, palette.data());
   sixel_dither_set_diffusion_type(dither.object, SIXEL_DIFFUSE_NONE);
+  // Paletted input is taken index for index; the palette is written as set.
   sixel_dither_set_pixelformat(dither.object, SIXEL_PIXELFORMAT_PAL8);
-  // 1 keeps all 16 registers in index order (0 would renumber them).
-  sixel_dither_set_optimize_palette(dither.object, 1);
 
   // libsixel takes a mutable buffer but does not write to paletted input;
   // a copy keeps the surface untouched whatever it does.
