@@ -15,6 +15,7 @@
 #include <map>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "services/terminal_curses.h"
 #include "services/terminal_frame.h"
@@ -27,6 +28,7 @@ namespace quarlent {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
+constexpr int kOwnKeyCodes = 0x4000;
 constexpr int kCursorBlinkingBlock = 1;
 constexpr int kCursorBlinkingUnderline = 3;
 // Removes every picture the kitty graphics protocol placed, without reply.
@@ -108,10 +110,10 @@ struct TerminalDevice::State {
   // Colour pairs by terminal colours. Pair 0 is the console's current
   // colours: ncurses returns to pair 0 after every update, so a character
   // typed in the current colours costs only itself.
-  std::map<std::pair<int, int>, short> pairs;  // pairs 1 and up
+  std::map<std::pair<int, int>, short> pairs;  // pairs 1 and up; never pair 0's colours
+  std::vector<short> freePairs;                 // given back, to be used again
   short nextPair = 1;
   std::pair<int, int> pairZero{-2, -2};
-  short ownColours = 0;  // the terminal's own colours: everything outside the grid
   std::optional<TerminalFrame> last;        // redrawn after a size change
   bool pictureShown = false;                // raw picture bytes on the screen
   std::string cursorStyle;                  // "Ss": sets the cursor shape
@@ -126,6 +128,7 @@ struct TerminalDevice::State {
   void takeOver();
   void release();
   short pairFor(int fg, int bg);
+  short surroundPair();
   void setPairZero(int fg, int bg);
   void fillOutside(int top, int left, int rows, int columns);
   void draw(const TerminalFrame& frame);
@@ -189,12 +192,24 @@ void TerminalDevice::State::takeOver() {
     depth = colorDepthFor(COLORS);
     const TerminalColor start = terminalColorFor(7, 0, depth);
     setPairZero(start.fg, start.bg);
-    ownColours = pairFor(-1, -1);
   }
 
+  for (const KeySequence& alternative : alternativeKeySequences()) {
+    if (key_defined(alternative.bytes) == 0) define_key(alternative.bytes, alternative.keycode);
+  }
+  // Keys with Ctrl that the terminfo entry lacks get key codes of their own
+  // for their usual sequences, far above those ncurses hands out.
   decoder.learnModifiedKeys([](const char* name) {
     const std::string sequence = capability(name);
-    return sequence.empty() ? 0 : key_defined(sequence.c_str());
+    if (!sequence.empty()) return key_defined(sequence.c_str());
+    const std::vector<ModifiedKeyName>& keys = modifiedKeyNames();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (std::strcmp(keys[i].capability, name) != 0 || key_defined(keys[i].usualSequence) != 0) continue;
+      const int code = kOwnKeyCodes + static_cast<int>(i);
+      define_key(keys[i].usualSequence, code);
+      return code;
+    }
+    return 0;
   });
   cursorStyle = capability("Ss");
   cursorStyleReset = capability("Se");
@@ -236,17 +251,47 @@ short TerminalDevice::State::pairFor(int fg, int bg) {
   if (std::pair{fg, bg} == pairZero) return 0;
   const auto found = pairs.find({fg, bg});
   if (found != pairs.end()) return found->second;
-  if (nextPair >= COLOR_PAIRS) return 0;
-  const short pair = nextPair++;
+  short pair = 0;
+  if (!freePairs.empty()) {
+    pair = freePairs.back();
+    freePairs.pop_back();
+  } else if (nextPair < COLOR_PAIRS) {
+    pair = nextPair++;
+  } else {
+    return 0;  // more colours than the terminal has pairs for
+  }
   init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
   pairs[{fg, bg}] = pair;
   return pair;
 }
 
+// Everything outside the grid, and the size notice, is light grey on black.
+// (The terminal's own colours cannot be named once pair 0 is set: ncurses
+// then takes "default" to mean pair 0's colours.)
+short TerminalDevice::State::surroundPair() {
+  const TerminalColor colour = terminalColorFor(7, 0, depth);
+  return depth == ColorDepth::kNone ? 0 : pairFor(colour.fg, colour.bg);
+}
+
 void TerminalDevice::State::setPairZero(int fg, int bg) {
-  if (std::pair{fg, bg} == pairZero) return;
+  const std::pair<int, int> colours{fg, bg};
+  if (colours == pairZero) return;
+  // The pair that held the new colours passes to the old pair-0 colours,
+  // so that the pairs never run out: an 8-colour terminal has 63 besides
+  // pair 0 for its 64 colour combinations.
+  const auto held = pairs.find(colours);
+  if (held != pairs.end()) {
+    const short pair = held->second;
+    pairs.erase(held);
+    if (pairZero.first >= 0) {
+      init_pair(pair, static_cast<short>(pairZero.first), static_cast<short>(pairZero.second));
+      pairs[pairZero] = pair;
+    } else {
+      freePairs.push_back(pair);
+    }
+  }
   assume_default_colors(fg, bg);
-  pairZero = {fg, bg};
+  pairZero = colours;
   // Cells already on the screen in pair 0 would now stand for other
   // colours without ncurses seeing a change: paint everything afresh.
   clearok(curscr, TRUE);
@@ -257,7 +302,7 @@ void TerminalDevice::State::setPairZero(int fg, int bg) {
 void TerminalDevice::State::fillOutside(int top, int left, int rows, int columns) {
   cchar_t blank;
   const wchar_t text[2] = {L' ', L'\0'};
-  setcchar(&blank, text, A_NORMAL, ownColours, nullptr);
+  setcchar(&blank, text, A_NORMAL, surroundPair(), nullptr);
   for (int y = 0; y < LINES; ++y) {
     const bool gridRow = y >= top && y < top + rows;
     for (int x = 0; x < COLS; ++x) {
@@ -278,7 +323,7 @@ void TerminalDevice::State::setCursorVisibility(int visibility) {
 
 void TerminalDevice::State::drawNotice(const TerminalFrame& frame) {
   fillOutside(0, 0, 0, 0);
-  wattr_set(stdscr, A_NORMAL, ownColours, nullptr);
+  wattr_set(stdscr, A_NORMAL, surroundPair(), nullptr);
   const std::vector<std::string> words = sizeNoticeWords(frame.columns, frame.rows, COLS, LINES);
   for (const NoticeLine& line : layoutNotice(words, COLS, LINES)) {
     mvwaddnstr(stdscr, line.row, line.column, line.text.c_str(), static_cast<int>(line.text.size()));

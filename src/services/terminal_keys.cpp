@@ -70,13 +70,27 @@ std::optional<std::uint8_t> standardKeyScan(int keycode) {
 
 const std::vector<ModifiedKeyName>& modifiedKeyNames() {
   static const std::vector<ModifiedKeyName> names = {
-      {"kLFT5", scancode::kCtrlLeft},     {"kRIT5", scancode::kCtrlRight},
-      {"kEND5", scancode::kCtrlEnd},      {"kHOM5", scancode::kCtrlHome},
-      {"kPRV5", scancode::kCtrlPageUp},   {"kNXT5", scancode::kCtrlPageDown},
-      {"kUP5", 141},                      {"kDN5", 145},
-      {"kIC5", 146},                      {"kDC5", 147},
+      {"kLFT5", scancode::kCtrlLeft, "\x1b[1;5D"},    {"kRIT5", scancode::kCtrlRight, "\x1b[1;5C"},
+      {"kEND5", scancode::kCtrlEnd, "\x1b[1;5F"},     {"kHOM5", scancode::kCtrlHome, "\x1b[1;5H"},
+      {"kPRV5", scancode::kCtrlPageUp, "\x1b[5;5~"},  {"kNXT5", scancode::kCtrlPageDown, "\x1b[6;5~"},
+      {"kUP5", 141, "\x1b[1;5A"},                     {"kDN5", 145, "\x1b[1;5B"},
+      {"kIC5", 146, "\x1b[2;5~"},                     {"kDC5", 147, "\x1b[3;5~"},
   };
   return names;
+}
+
+const std::vector<KeySequence>& alternativeKeySequences() {
+  static const std::vector<KeySequence> sequences = {
+      {"\x1b[A", KEY_UP},     {"\x1b[B", KEY_DOWN},   {"\x1b[C", KEY_RIGHT}, {"\x1b[D", KEY_LEFT},
+      {"\x1b[H", KEY_HOME},   {"\x1b[F", KEY_END},    {"\x1bOA", KEY_UP},    {"\x1bOB", KEY_DOWN},
+      {"\x1bOC", KEY_RIGHT},  {"\x1bOD", KEY_LEFT},   {"\x1bOH", KEY_HOME},  {"\x1bOF", KEY_END},
+      {"\x1b[1~", KEY_HOME},  {"\x1b[4~", KEY_END},   {"\x1b[7~", KEY_HOME}, {"\x1b[8~", KEY_END},
+      {"\x1b[2~", KEY_IC},    {"\x1b[3~", KEY_DC},    {"\x1b[5~", KEY_PPAGE}, {"\x1b[6~", KEY_NPAGE},
+      {"\x1bOP", KEY_F(1)},   {"\x1bOQ", KEY_F(2)},   {"\x1bOR", KEY_F(3)},  {"\x1bOS", KEY_F(4)},
+      {"\x1b[11~", KEY_F(1)}, {"\x1b[12~", KEY_F(2)}, {"\x1b[13~", KEY_F(3)}, {"\x1b[14~", KEY_F(4)},
+      {"\x1b[Z", KEY_BTAB},   {"\x1bOM", KEY_ENTER},
+  };
+  return sequences;
 }
 
 void TerminalKeyDecoder::learnModifiedKeys(const std::function<int(const char*)>& codeFor) {

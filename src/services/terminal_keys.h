@@ -44,12 +44,24 @@ struct DecodedKey {
 };
 
 // The keys with Ctrl that terminfo names only in its extended capabilities
-// (kLFT5 is Ctrl+Left, and so on), with their scan codes.
+// (kLFT5 is Ctrl+Left, and so on), with their scan codes and the sequence
+// that xterm-like terminals send for them, for a terminfo entry without
+// the capability.
 struct ModifiedKeyName {
   const char* capability;
   std::uint8_t scan;
+  const char* usualSequence;
 };
 const std::vector<ModifiedKeyName>& modifiedKeyNames();
+
+// Sequences that terminals send for the plain keys besides those of their
+// terminfo entry: the cursor keys in either keypad mode (CSI A as well as
+// SS3 A for Up), and the vt220 and rxvt forms of Home, End and F1..F4.
+struct KeySequence {
+  const char* bytes;
+  int keycode;  // ncurses key code
+};
+const std::vector<KeySequence>& alternativeKeySequences();
 
 class TerminalKeyDecoder {
  public:
