@@ -11,9 +11,10 @@ quarlent_library(q_png
 
 # The font file: the code page 437 glyphs taken at build time, through
 # their Unicode tables, from console fonts of the system (Debian's
-# console-setup-linux). The first font gives the face: it is the one of the
-# 8 x 16 VGA design that has real double-line box parts. The second, of the
-# same design, supplies the few accented letters the first lacks.
+# console-setup-linux). The first font gives the face; of the fonts in this
+# 8 x 16 design it is one that has real double-line box parts (the smaller
+# sets show those with single lines). The second, of the same design,
+# supplies the few accented letters the first lacks.
 find_package(ZLIB REQUIRED)
 set(QUARLENT_CONSOLE_FONTS
     /usr/share/consolefonts/FullGreek-VGA16.psf.gz
