@@ -18,15 +18,20 @@ enum class GraphicsProtocol { kCells, kSixel, kKitty };
 // Asks the terminal on `outFd`/`inFd` (already in raw mode) which pixel
 // protocol it speaks: the kitty graphics query, then the primary device
 // attributes (attribute 4 is sixel). Waits at most `timeout` in all.
-// Gives kCells when neither answers.
+// Gives kCells when neither answers. Kitty wins when both do. What the
+// terminal sends before the attributes reply is consumed; reading stops
+// right after it, so keys typed later stay unread.
 GraphicsProtocol detectGraphicsProtocol(int inFd, int outFd, std::chrono::milliseconds timeout);
 
 // The whole 640 x 480 picture as one sixel image (DCS ... ST), palette of
-// the 16 colours, ready to be written at the cursor.
+// the 16 colours, ready to be written at the cursor. Register n is palette
+// index n; each pixel keeps its index exactly (no dithering).
 std::string encodeSixel(const GraphicsSurface& surface);
 
 // The whole picture as one kitty graphics transmission (image shown at the
-// cursor), in chunks as the protocol requires.
+// cursor), in chunks as the protocol requires: a paletted PNG, scaled by
+// the terminal to exactly 80 x 30 cells, the cursor left where it was and
+// no reply asked for.
 std::string encodeKitty(const GraphicsSurface& surface);
 
 // One terminal cell of the cell-mode picture.
@@ -42,6 +47,8 @@ using CellPicture = std::array<PictureCell, 80 * 30>;
 // The graphics screen as 80 x 30 terminal cells: printed characters as
 // themselves in their colours, everything else from the pixels beneath,
 // drawn with block, box or braille symbols so the circuit is recognisable.
+// Row r, column c (1-based) is element (r - 1) * 80 + (c - 1). Meant for
+// the graphics mode; the same input always gives the same picture.
 CellPicture renderCellPicture(const TextConsole& console);
 
 }  // namespace quarlent
