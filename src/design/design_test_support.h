@@ -1,8 +1,12 @@
 #pragma once
 // Test support for the design engine: small table files written into a
-// temporary directory that lives as long as the fixture.
+// temporary directory that lives as long as the fixture, and the check of a
+// value against the digits a worked example gives.
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,5 +80,28 @@ class TableDirectory {
  private:
   std::filesystem::path path_;
 };
+
+// `given` is a value as the design's worked examples state it: "=x" for an
+// exact value, otherwise the digits that the stored value must show when
+// rounded to as many significant digits.
+inline void expectValue(const char* name, float actual, const char* given) {
+  SCOPED_TRACE(name);
+  if (given[0] == '=') {
+    EXPECT_EQ(actual, static_cast<float>(std::strtod(given + 1, nullptr))) << given;
+    return;
+  }
+  int significant = 0;
+  bool leading = true;
+  for (const char* p = given; *p && *p != 'e'; ++p) {
+    if (*p < '0' || *p > '9') continue;
+    if (*p != '0') leading = false;
+    if (!leading) ++significant;
+  }
+  char want[64];
+  char got[64];
+  std::snprintf(want, sizeof want, "%.*e", significant - 1, std::strtod(given, nullptr));
+  std::snprintf(got, sizeof got, "%.*e", significant - 1, static_cast<double>(actual));
+  EXPECT_STREQ(got, want) << "given " << given;
+}
 
 }  // namespace quarlent::fixtures
