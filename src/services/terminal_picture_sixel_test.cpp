@@ -185,7 +185,7 @@ TEST(EncodeSixel, IsSevenBitAndCompact) {
   // One colour over the whole screen: the palette, then a repeat per band.
   EXPECT_LT(blank.size(), 1200u);
   // Run-length coded: a small fraction of one byte a pixel column per band.
-  EXPECT_LT(results.size(), 64u * 1024u);
+  EXPECT_LT(results.size(), 24u * 1024u);
 }
 
 }  // namespace
