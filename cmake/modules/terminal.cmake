@@ -8,6 +8,7 @@ quarlent_library(q_terminal
     src/services/terminal_layout.cpp
     src/services/terminal_frame.cpp
     src/services/terminal_signals.cpp
+    src/services/terminal_terminfo.cpp
     src/services/terminal_device.cpp
   LIBS q_console q_picture PkgConfig::NCURSESW)
 

@@ -22,6 +22,7 @@
 #include "services/terminal_keys.h"
 #include "services/terminal_layout.h"
 #include "services/terminal_signals.h"
+#include "services/terminal_terminfo.h"
 #include "services/text_console.h"
 
 namespace quarlent {
@@ -41,24 +42,6 @@ void writeAll(int fd, std::string_view bytes) {
     if (n <= 0) return;  // the terminal is gone; the key wait will notice
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-}
-
-// A terminfo string capability of the current terminal, empty when absent.
-std::string capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
-}
-
-// A capability as bytes to send from a signal handler: without the "$<n>"
-// padding marks that only tputs understands.
-std::string withoutPadding(std::string text) {
-  for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
-    const std::size_t end = text.find('>', at);
-    if (end == std::string::npos) break;
-    text.erase(at, end - at + 1);
-  }
-  return text;
 }
 
 std::string cursorPosition(int row, int column) {  // both from 1
@@ -136,6 +119,7 @@ struct TerminalDevice::State {
   void placeCursor(const TerminalFrame& frame, const GridPlacement& at);
   void shapeCursor(const TerminalFrame& frame);
   void setCursorVisibility(int visibility);
+  void fitToWindow();
   void resize();
   std::optional<DecodedKey> nextDecoded();
   bool waitForInput(std::optional<std::chrono::steady_clock::time_point> deadline, bool& timedOut);
@@ -167,15 +151,15 @@ void TerminalDevice::State::takeOver() {
   }
 
   chooseUtf8Characters();
-  use_tioctl(TRUE);
   input = fdopen(dup(options.inputFd), "r");
   output = fdopen(dup(options.outputFd), "w");
   if (input == nullptr || output == nullptr) throw std::runtime_error("cannot open the terminal");
-  screen = newterm(options.terminalType.empty() ? nullptr : options.terminalType.c_str(), output, input);
-  if (screen == nullptr) {
-    const char* type = options.terminalType.empty() ? std::getenv("TERM") : options.terminalType.c_str();
-    throw std::runtime_error(std::string("unknown terminal type \"") + (type ? type : "") + "\"");
-  }
+  const char* envType = std::getenv("TERM");
+  const std::string type = !options.terminalType.empty() ? options.terminalType : envType ? envType : "";
+  // Looked up first: newterm() on an unknown type fails but keeps memory.
+  if (type.empty() || !terminfoDescribes(type)) throw std::runtime_error("unknown terminal type \"" + type + "\"");
+  screen = newterm(type.c_str(), output, input);
+  if (screen == nullptr) throw std::runtime_error("cannot use the terminal type \"" + type + "\"");
   set_term(screen);
   raw();  // Ctrl+C, Ctrl+S, Ctrl+Z arrive as keys
   noecho();
@@ -186,6 +170,9 @@ void TerminalDevice::State::takeOver() {
   nodelay(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
   setCursorVisibility(0);
+  // The window's own size, should LINES and COLUMNS in the environment say
+  // otherwise.
+  fitToWindow();
 
   if (has_colors()) {
     start_color();
@@ -200,7 +187,7 @@ void TerminalDevice::State::takeOver() {
   // Keys with Ctrl that the terminfo entry lacks get key codes of their own
   // for their usual sequences, far above those ncurses hands out.
   decoder.learnModifiedKeys([](const char* name) {
-    const std::string sequence = capability(name);
+    const std::string sequence = terminfoString(name);
     if (!sequence.empty()) return key_defined(sequence.c_str());
     const std::vector<ModifiedKeyName>& keys = modifiedKeyNames();
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -211,12 +198,12 @@ void TerminalDevice::State::takeOver() {
     }
     return 0;
   });
-  cursorStyle = capability("Ss");
-  cursorStyleReset = capability("Se");
+  cursorStyle = terminfoString("Ss");
+  cursorStyleReset = terminfoString("Se");
 
   std::string reset;
   if (protocol == GraphicsProtocol::kKitty) reset += kKittyDeleteAll;
-  for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) reset += withoutPadding(capability(name));
+  for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) reset += withoutPadding(terminfoString(name));
   if (!cursorStyleReset.empty()) reset += withoutPadding(cursorStyleReset);
   signals->setEmergencyRestore(options.outputFd, reset, options.inputFd, original);
 }
@@ -417,12 +404,16 @@ void TerminalDevice::State::draw(const TerminalFrame& frame) {
   }
 }
 
-void TerminalDevice::State::resize() {
+void TerminalDevice::State::fitToWindow() {
   winsize size{};
   if (ioctl(options.outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
       is_term_resized(size.ws_row, size.ws_col)) {
     resizeterm(size.ws_row, size.ws_col);
   }
+}
+
+void TerminalDevice::State::resize() {
+  fitToWindow();
   // A full repaint: whatever the terminal did to the old contents on the
   // size change is gone.
   clearok(curscr, TRUE);

@@ -146,7 +146,7 @@ void TerminalSignals::setEmergencyRestore(int outputFd, std::string_view bytes, 
   gEmergencyOutput = outputFd;
   gEmergencyInput = inputFd;
   gEmergencyLength = std::min(bytes.size(), sizeof gEmergencyBytes);
-  std::memcpy(gEmergencyBytes, bytes.data(), gEmergencyLength);
+  if (gEmergencyLength > 0) std::memcpy(gEmergencyBytes, bytes.data(), gEmergencyLength);
   gEmergencySettings = settings;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   gEmergencyArmed = 1;
