@@ -131,6 +131,19 @@ void TerminalDevice::State::takeOver() {
   if (tcgetattr(options.inputFd, &original) != 0) {
     throw std::runtime_error("the input is not a terminal");
   }
+  // Looked up before anything goes to the terminal (and before newterm(),
+  // which on an unknown type fails but keeps memory).
+  const char* envType = std::getenv("TERM");
+  const std::string type = !options.terminalType.empty() ? options.terminalType : envType ? envType : "";
+  switch (type.empty() ? TerminfoEntry::kMissing : lookUpTerminfo(type)) {
+    case TerminfoEntry::kMissing:
+      throw std::runtime_error("unknown terminal type \"" + type + "\"");
+    case TerminfoEntry::kNoAddressing:
+      throw std::runtime_error("the terminal type \"" + type + "\" cannot place the cursor");
+    case TerminfoEntry::kUsable:
+      break;
+  }
+
   signals.emplace();
   signals->setEmergencyRestore(options.outputFd, {}, options.inputFd, original);
 
@@ -154,10 +167,6 @@ void TerminalDevice::State::takeOver() {
   input = fdopen(dup(options.inputFd), "r");
   output = fdopen(dup(options.outputFd), "w");
   if (input == nullptr || output == nullptr) throw std::runtime_error("cannot open the terminal");
-  const char* envType = std::getenv("TERM");
-  const std::string type = !options.terminalType.empty() ? options.terminalType : envType ? envType : "";
-  // Looked up first: newterm() on an unknown type fails but keeps memory.
-  if (type.empty() || !terminfoDescribes(type)) throw std::runtime_error("unknown terminal type \"" + type + "\"");
   screen = newterm(type.c_str(), output, input);
   if (screen == nullptr) throw std::runtime_error("cannot use the terminal type \"" + type + "\"");
   set_term(screen);

@@ -685,6 +685,7 @@ TEST(TerminalDeviceExit, RefusesWhatItCannotUseAndChangesNothing) {
   const termios settings = terminal.settings();
   EXPECT_THROW(TerminalDevice(terminal.options("xterm-256color", "pixels")), std::invalid_argument);
   EXPECT_THROW(TerminalDevice(terminal.options("no-such-terminal-type")), std::runtime_error);
+  EXPECT_THROW(TerminalDevice(terminal.options("dumb")), std::runtime_error);
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   EXPECT_THROW(TerminalDevice(TerminalOptions{"cells", pipeFds[0], pipeFds[1], "xterm-256color"}),
@@ -696,6 +697,33 @@ TEST(TerminalDeviceExit, RefusesWhatItCannotUseAndChangesNothing) {
   // And the terminal can still be taken over afterwards.
   TerminalDevice device(terminal.options());
   EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+}
+
+TEST(TerminalDeviceOptions, AutoAsksTheTerminalBeforeTakingItOver) {
+  struct Case {
+    const char* name;
+    const char* answer;  // what the terminal replies to the queries, typed ahead
+    GraphicsProtocol protocol;
+  };
+  const Case cases[] = {
+      {"attributes with sixel", "\x1b[?62;4;22c", GraphicsProtocol::kSixel},
+      {"kitty graphics", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", GraphicsProtocol::kKitty},
+      {"attributes only", "\x1b[?62;22c", GraphicsProtocol::kCells},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedTerminal terminal(25, 80);
+    termios raw = terminal.settings();
+    cfmakeraw(&raw);
+    tcsetattr(terminal.slave(), TCSANOW, &raw);
+    terminal.type(c.answer);
+    terminal.type("q");  // a key typed after the answer stays for the program
+    TerminalDevice device(terminal.options("xterm-256color", "auto"));
+    EXPECT_EQ(device.graphicsProtocol(), c.protocol);
+    const std::string sent = terminal.pump();
+    EXPECT_LT(sent.find("\x1b[c"), sent.find("\x1b[?1049h")) << "asked before the alternate screen";
+    EXPECT_EQ(device.readKey(std::nullopt).key, Key::character('q'));
+  }
 }
 
 TEST(TerminalDeviceOptions, GraphicsChoices) {

@@ -5,15 +5,16 @@
 
 namespace quarlent {
 
-bool terminfoDescribes(const std::string& type) {
+TerminfoEntry lookUpTerminfo(const std::string& type) {
   TERMINAL* const previous = cur_term;
   int status = 0;
   if (setupterm(type.c_str(), -1, &status) != OK) {
     set_curterm(previous);
-    return false;
+    return TerminfoEntry::kMissing;
   }
+  const bool addressing = !terminfoString("cup").empty();
   del_curterm(set_curterm(previous));
-  return true;
+  return addressing ? TerminfoEntry::kUsable : TerminfoEntry::kNoAddressing;
 }
 
 std::string terminfoString(const char* name) {

@@ -5,9 +5,15 @@
 
 namespace quarlent {
 
-// Whether the database describes the terminal type `type`. Sets up no
+enum class TerminfoEntry {
+  kMissing,      // the database does not describe the type
+  kNoAddressing, // described, but the cursor cannot be placed (a hard copy, "dumb")
+  kUsable,
+};
+
+// What the database says of the terminal type `type`. Sets up no
 // terminal: the current one, if any, stays current.
-bool terminfoDescribes(const std::string& type);
+TerminfoEntry lookUpTerminfo(const std::string& type);
 
 // The string capability `name` of the current terminal; empty when the
 // terminal has none.
