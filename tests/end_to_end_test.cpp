@@ -97,7 +97,12 @@ TEST(EndToEnd, TitleScreenAsTheUserSeesIt) {
   EXPECT_EQ(s.cursorRow(), 25);
   EXPECT_EQ(s.cursorColumn(), 55);
 
+  // Ctrl+C ends the program as a fault does: "*Break*", then a key.
   s.send("\x03");
+  ASSERT_TRUE(s.waitUntil([&] { return s.screenText().find("Hit any key to return to system") != std::string::npos; }))
+      << s.screenText();
+  EXPECT_NE(s.screenText().find("*Break*"), std::string::npos);
+  s.send(" ");
   auto status = s.waitExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);

@@ -31,7 +31,9 @@ int runCalculator(const CommandLine& commandLine, const TableLocation& tables) {
   ProgramExit end;
   std::unique_ptr<TerminalDevice> device;
   try {
-    device = std::make_unique<TerminalDevice>(TerminalOptions{commandLine.graphics});
+    TerminalOptions options;
+    options.graphics = commandLine.graphics;
+    device = std::make_unique<TerminalDevice>(options);
   } catch (const std::exception& fault) {
     std::cerr << "quarlent: " << fault.what() << "\n";
     return 1;
