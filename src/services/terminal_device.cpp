@@ -121,6 +121,7 @@ struct TerminalDevice::State {
   void setCursorVisibility(int visibility);
   void fitToWindow();
   void resize();
+  DecodedKey decodeInput(int first);
   std::optional<DecodedKey> nextDecoded();
   bool waitForInput(std::optional<std::chrono::steady_clock::time_point> deadline, bool& timedOut);
 };
@@ -439,34 +440,58 @@ void TerminalDevice::State::resize() {
 // Keys
 // ============================================================================
 
-// The next key ncurses has, without waiting beyond the Esc delay.
+// The key that input `first` (from wgetch: a byte or a key code) begins,
+// reading the rest of a UTF-8 character when it is one.
+DecodedKey TerminalDevice::State::decodeInput(int first) {
+  if (first >= KEY_MIN) {
+    // resizeterm() queues this; the size change itself came as SIGWINCH.
+    if (first == KEY_RESIZE) return DecodedKey::ignored();
+    return decoder.decodeKeycode(first);
+  }
+  const auto lead = static_cast<std::uint8_t>(first);
+  const int length = utf8SequenceLength(lead);
+  // A byte that begins no UTF-8 character: a terminal sending 8-bit text.
+  if (length == 0) return decoder.decodeCharacter(lead);
+  std::string bytes(1, static_cast<char>(lead));
+  // The rest of a character is on its way if not here yet.
+  wtimeout(stdscr, kEscapeDelayMs);
+  while (static_cast<int>(bytes.size()) < length) {
+    const int next = wgetch(stdscr);
+    if (next == ERR) break;
+    if (next < 0x80 || next > 0xBF) {
+      ungetch(next);  // not part of this character: the start of the next key
+      break;
+    }
+    bytes += static_cast<char>(next);
+  }
+  nodelay(stdscr, TRUE);
+  const std::optional<char32_t> ch = decodeUtf8(bytes);
+  return ch ? decoder.decodeCharacter(*ch) : DecodedKey::refused();
+}
+
+// The next key ncurses has, without waiting beyond the Esc delay. Bytes
+// are read one by one (not as wide characters), so that a malformed one
+// costs only itself, never the key after it.
 std::optional<DecodedKey> TerminalDevice::State::nextDecoded() {
   if (!pending.empty()) {
     DecodedKey key = pending.front();
     pending.pop_front();
     return key;
   }
-  wint_t value = 0;
-  const int kind = wget_wch(stdscr, &value);
-  if (kind == ERR) return std::nullopt;
-  if (kind == KEY_CODE_YES) {
-    // resizeterm() queues this; the size change itself came as SIGWINCH.
-    if (value == KEY_RESIZE) return DecodedKey::ignored();
-    return decoder.decodeKeycode(static_cast<int>(value));
-  }
-  if (value == keycode::kEscape) {
+  const int first = wgetch(stdscr);
+  if (first == ERR) return std::nullopt;
+  if (first == keycode::kEscape) {
     // Alt with a key arrives as Esc and the key at once; ncurses has
     // already waited the Esc delay for it.
-    wint_t next = 0;
-    const int nextKind = wget_wch(stdscr, &next);
-    if (nextKind == OK) {
-      if (auto alt = altKeyFor(static_cast<char32_t>(next))) return DecodedKey::of(*alt);
-      pending.push_back(decoder.decodeCharacter(static_cast<char32_t>(next)));
-    } else if (nextKind == KEY_CODE_YES) {
-      pending.push_back(decoder.decodeKeycode(static_cast<int>(next)));
+    const int next = wgetch(stdscr);
+    if (next != ERR) {
+      if (next < 0x80) {
+        if (auto alt = altKeyFor(static_cast<char32_t>(next))) return DecodedKey::of(*alt);
+      }
+      pending.push_back(decodeInput(next));
     }
   }
-  return decoder.decodeCharacter(static_cast<char32_t>(value));
+  return decodeInput(first);
 }
 
 // Waits until the terminal or a signal has something, or the deadline.

@@ -326,6 +326,40 @@ TEST(TerminalDeviceKeys, CharacterOutsideCodePage437RingsTheBellAndIsDropped) {
   EXPECT_NE(terminal.pump().find('\a'), std::string::npos);
 }
 
+TEST(TerminalDeviceKeys, BytesThatAreNoUtf8CostOnlyThemselves) {
+  struct Case {
+    const char* name;
+    const char* bytes;  // followed by "a"
+    std::vector<Key> before;  // keys that come before the "a"
+    bool bell;
+  };
+  const Case cases[] = {
+      {"8-bit text is taken as Latin-1", "\xff", {Key::character(152)}, false},  // y diaeresis
+      {"lead byte without its continuation", "\xc3", {}, true},
+      {"C1 control alone", "\xc2\x85", {}, false},
+      {"continuation byte alone", "\xa9", {}, true},  // Latin-1 copyright sign: not in code page 437
+      {"overlong encoding", "\xc0\xaf", {}, true},
+      {"surrogate", "\xed\xa0\x80", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedTerminal terminal(25, 80);
+    TerminalDevice device(terminal.options());
+    terminal.pump();
+    terminal.type(c.bytes);
+    terminal.type("a");
+    std::vector<Key> expected = c.before;
+    expected.push_back(Key::character('a'));
+    for (const Key& key : expected) {
+      const KeyRead read = device.readKey(milliseconds(5000));
+      ASSERT_EQ(read.status, KeyRead::Status::kKey);
+      EXPECT_EQ(read.key, key);
+    }
+    EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+    EXPECT_EQ(terminal.pump().find('\a') != std::string::npos, c.bell);
+  }
+}
+
 TEST(TerminalDeviceKeys, DiscardDropsTypeAhead) {
   EmulatedTerminal terminal(25, 80);
   TerminalDevice device(terminal.options());

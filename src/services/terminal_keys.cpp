@@ -130,6 +130,31 @@ DecodedKey TerminalKeyDecoder::decodeKeycode(int keycode) const {
   return DecodedKey::ignored();
 }
 
+int utf8SequenceLength(std::uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+std::optional<char32_t> decodeUtf8(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  const int length = utf8SequenceLength(lead);
+  if (length == 0 || static_cast<std::size_t>(length) != bytes.size()) return std::nullopt;
+  static constexpr std::array<std::uint8_t, 5> kLeadBits = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  static constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
+  char32_t ch = lead & kLeadBits[length];
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<std::uint8_t>(bytes[i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  if (ch < kSmallest[length] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  return ch;
+}
+
 std::optional<Key> altKeyFor(char32_t ch) {
   if (ch >= U'A' && ch <= U'Z') ch = ch - U'A' + U'a';
   for (const LetterRow& row : kLetterRows) {

@@ -5,7 +5,8 @@
 // and key codes; this turns those into Keys.
 //
 //   typed                         Key
-//   printable text (UTF-8)        its code page 437 code, e.g. "Ω" -> 234
+//   printable text (UTF-8)        its code page 437 code, e.g. "Ω" -> 234;
+//                                 a byte that is no UTF-8 is taken as Latin-1
 //   Enter (CR, LF, KEY_ENTER)     character 13
 //   Backspace (DEL, BS)           character 8
 //   Tab, Esc, Ctrl+C              characters 9, 27, 3 (other controls: their code)
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,17 @@ class TerminalKeyDecoder {
  private:
   std::vector<std::pair<int, std::uint8_t>> modified_;  // key code, scan code
 };
+
+// UTF-8 as it is typed, byte by byte. The length of the sequence that
+// `lead` begins (1 for ASCII); 0 for a byte that begins none (a
+// continuation byte, 0xC0, 0xC1, 0xF5..0xFF).
+int utf8SequenceLength(std::uint8_t lead);
+
+// The character of a whole sequence; std::nullopt for a malformed one (a
+// bad continuation byte, an overlong form, a surrogate, beyond U+10FFFF).
+//   "\x41" -> U+0041   "\xc3\xa9" -> U+00E9   "\xe2\x95\x94" -> U+2554
+//   "\xc0\xaf" (overlong "/") -> nullopt   "\xed\xa0\x80" (surrogate) -> nullopt
+std::optional<char32_t> decodeUtf8(std::string_view bytes);
 
 // The key of Alt with `ch`, which terminals send as Esc followed at once by
 // `ch`; std::nullopt for a character that has no Alt scan code.

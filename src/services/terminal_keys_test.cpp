@@ -94,6 +94,45 @@ TEST(TerminalKeys, CharactersBecomeCodePage437) {
   }
 }
 
+TEST(TerminalKeys, Utf8AsTyped) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    std::optional<char32_t> ch;
+  };
+  const Case cases[] = {
+      {"ASCII", "A", U'A'},
+      {"two bytes", "\xc3\xa9", U'\u00e9'},
+      {"three bytes", "\xe2\x95\x94", U'\u2554'},
+      {"four bytes", "\xf0\x9f\x98\x80", U'\U0001F600'},
+      {"smallest two-byte", "\xc2\x80", U'\u0080'},
+      {"largest", "\xf4\x8f\xbf\xbf", U'\U0010FFFF'},
+      {"overlong slash", "\xc0\xaf", std::nullopt},
+      {"overlong three-byte", "\xe0\x80\xaf", std::nullopt},
+      {"surrogate", "\xed\xa0\x80", std::nullopt},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", std::nullopt},
+      {"bad continuation", "\xc3\x41", std::nullopt},
+      {"too short", "\xe2\x95", std::nullopt},
+      {"too long", "\xc3\xa9\xa9", std::nullopt},
+      {"continuation first", "\xa9", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decodeUtf8(c.bytes), c.ch);
+  }
+  struct Lead {
+    std::uint8_t byte;
+    int length;
+  };
+  const Lead leads[] = {{0x00, 1}, {0x7f, 1}, {0x80, 0}, {0xbf, 0}, {0xc0, 0}, {0xc1, 0}, {0xc2, 2},
+                        {0xdf, 2}, {0xe0, 3}, {0xef, 3}, {0xf0, 4}, {0xf4, 4}, {0xf5, 0}, {0xff, 0}};
+  for (const Lead& lead : leads) {
+    SCOPED_TRACE(static_cast<int>(lead.byte));
+    EXPECT_EQ(utf8SequenceLength(lead.byte), lead.length);
+  }
+}
+
 TEST(TerminalKeys, AltWithLetterOrDigit) {
   struct Case {
     char32_t ch;
