@@ -58,18 +58,29 @@ StandardValueTable::~StandardValueTable() {
 
 float StandardValueTable::readValue(long n) {
   if (n < 1 || n > recordCount_) throw TableFault("Input past end of file", file_);
-  unsigned char bytes[8];
-  errno = 0;
-  if (std::fseek(stream_, (n - 1) * recordLength_, SEEK_SET) != 0 ||
-      std::fread(bytes, 1, sizeof bytes, stream_) != sizeof bytes) {
-    if (std::ferror(stream_)) {
-      int error = errno;
-      std::clearerr(stream_);
-      throw TableFault(error ? std::string("Read error: ") + std::strerror(error) : "Read error", file_);
+  constexpr long kValueBytes = 8;
+  const long offset = (n - 1) * recordLength_;
+  // Record 1 begins a scan, which reads the file afresh; any other record
+  // comes from the block when the block holds it.
+  if (n == 1 || offset < blockOffset_ || offset + kValueBytes > blockOffset_ + blockLength_) {
+    blockLength_ = 0;
+    errno = 0;
+    if (std::fseek(stream_, offset, SEEK_SET) == 0) {
+      blockOffset_ = offset;
+      blockLength_ = static_cast<long>(std::fread(block_.data(), 1, block_.size(), stream_));
     }
-    // The file became shorter while it was open.
-    throw TableFault("Input past end of file", file_);
+    if (blockLength_ < kValueBytes) {
+      blockLength_ = 0;
+      if (std::ferror(stream_)) {
+        int error = errno;
+        std::clearerr(stream_);
+        throw TableFault(error ? std::string("Read error: ") + std::strerror(error) : "Read error", file_);
+      }
+      // The file became shorter while it was open.
+      throw TableFault("Input past end of file", file_);
+    }
   }
+  const unsigned char* bytes = block_.data() + (offset - blockOffset_);
   std::uint64_t bits = 0;
   for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
   const float value = static_cast<float>(std::bit_cast<double>(bits));

@@ -3,6 +3,7 @@
 // ascending order, the first 8 bytes of each an IEEE binary64 value, little
 // endian. A selection scans the file straight from disk; nothing is cached
 // and only one table is open at a time.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -54,6 +55,11 @@ class StandardValueTable {
   int recordLength_;
   long recordCount_ = 0;
   std::FILE* stream_ = nullptr;
+  // The part of the file read last: a scan reads it a block at a time, not
+  // a record at a time. Held only while the table is open.
+  std::array<unsigned char, 4096> block_{};
+  long blockOffset_ = 0;
+  long blockLength_ = 0;
 };
 
 // The table value nearest to `target`, the lower one on a tie.
