@@ -1,0 +1,71 @@
+#pragma once
+// What the benchmarks share: where the built program and its data are, the
+// real font and tables, a child process run to its end, the program driven
+// in a pseudo-terminal, and what the kernel says a process has used.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/standard_value_table.h"
+#include "services/font.h"
+
+namespace quarlent::testing {
+class PtySession;
+}
+
+namespace quarlent::bench {
+
+// The built program and its data directory (the build tree's stage).
+const std::string& programPath();
+const std::filesystem::path& dataDirectory();
+TableLocation realTables();
+// The graphics font from the data directory; the suite cannot run without it.
+const Font8x16& realFont();
+
+// Runs `argv` with standard output into a pipe that is read to its end and
+// standard input and error on /dev/null; gives the bytes read. Throws when
+// the program cannot be started or does not exit with status 0.
+std::string runToEnd(const std::vector<std::string>& argv);
+
+// --- The program in a pseudo-terminal --------------------------------------
+
+// Reads output until `text` (UTF-8) stands anywhere on the emulated screen
+// and, when `absent` is given, `absent` stands nowhere; throws after
+// `limit`.
+void awaitScreen(testing::PtySession& session, std::string_view text, std::string_view absent = {},
+                 std::chrono::milliseconds limit = std::chrono::seconds(10));
+// Reads output until none has come for `quiet`; throws after `limit`.
+void awaitQuiet(testing::PtySession& session, std::chrono::milliseconds quiet,
+                std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// One stop on the way through the entry screen: the keys that lead to it
+// and what the screen shows once the program waits there.
+struct ScriptStep {
+  const char* name;
+  const char* keys;
+  const char* shows;
+  const char* gone = "";  // must have left the screen (a redrawn panel)
+};
+
+// From the title screen through every question, both kinds of rejected
+// answer and the acknowledgement prompts, to "Do another Y/N ".
+const std::vector<ScriptStep>& entryScript();
+// Drives `session` through entryScript() up to and including `name`.
+void driveTo(testing::PtySession& session, std::string_view name);
+
+// --- What a process has used -------------------------------------------------
+
+struct ProcessUse {
+  long long cpuTicks = 0;         // user + system, clock ticks (/proc/<pid>/stat)
+  long long cpuNanoseconds = -1;  // time on a processor (/proc/<pid>/schedstat); -1 unknown
+  long long voluntarySwitches = 0;    // each one a sleep: a wake-up follows
+  long long involuntarySwitches = 0;
+};
+
+// Summed over the threads of `pid`. Throws when the process is gone.
+ProcessUse processUse(int pid);
+long clockTicksPerSecond();
+
+}  // namespace quarlent::bench

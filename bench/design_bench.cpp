@@ -1,0 +1,89 @@
+// One whole design against the least any design could cost: the stages of
+// a pass from the inputs to the last standard value (the computation, the
+// emitter split and their seven selections, each scanning the real table
+// files), beside reading both table files once from start to end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/batch_design.h"
+#include "bench/bench_support.h"
+#include "design/component_values.h"
+#include "design/design_session.h"
+#include "design/emitter_split.h"
+#include "services/headless_device.h"
+#include "services/text_console.h"
+
+namespace quarlent::bench {
+namespace {
+
+// Designs across the range: each regime of the phase network, and scans
+// that end early and late in the tables.
+constexpr float kFrequencies[] = {0.1f, 60.0f, 1000.0f, 22050.0f, 1000000.0f, 10000000.0f};
+
+DesignInputs inputsFor(float frequencyHz) {
+  DesignInputs in;
+  in.frequencyHz = frequencyHz;
+  in.loadOhms = 5000.0f;
+  in.transistorPart = "2N5089";
+  return in;
+}
+
+// The stages as a pass of the interactive program runs them: on the
+// console that lives for the whole run, the state reset before each pass.
+void WholeDesign(benchmark::State& state) {
+  HeadlessDevice device;
+  TextConsole console(device);
+  DesignState design;
+  DesignSession session{console, design, realTables()};
+  std::size_t next = 0;
+  for (auto _ : state) {
+    resetDesignState(design);
+    design.inputs = inputsFor(kFrequencies[next++ % std::size(kFrequencies)]);
+    computeComponentValues(session);
+    splitEmitterResistance(session);
+    benchmark::DoNotOptimize(design.values);
+  }
+  if (design.values.re <= 0) state.SkipWithError("the design chose no RE");
+}
+BENCHMARK(WholeDesign);
+
+// The batch command's computation: the same stages on a console made for
+// the one design.
+void DesignCommandCompute(benchmark::State& state) {
+  const TableLocation tables = realTables();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    DesignState design;
+    design.inputs = inputsFor(kFrequencies[next++ % std::size(kFrequencies)]);
+    computeDesign(design, tables);
+    benchmark::DoNotOptimize(design.values);
+  }
+}
+BENCHMARK(DesignCommandCompute);
+
+std::size_t readWhole(const std::filesystem::path& file) {
+  std::FILE* stream = std::fopen(file.c_str(), "rb");
+  if (stream == nullptr) throw std::runtime_error("cannot open " + file.string());
+  unsigned char buffer[8192];
+  std::size_t total = 0;
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) {
+    benchmark::DoNotOptimize(buffer);
+    total += n;
+  }
+  std::fclose(stream);
+  return total;
+}
+
+void ReadBothTables(benchmark::State& state) {
+  const TableLocation tables = realTables();
+  for (auto _ : state) {
+    std::size_t total = readWhole(tables.capacitorTable()) + readWhole(tables.resistorTable());
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(ReadBothTables);
+
+}  // namespace
+}  // namespace quarlent::bench

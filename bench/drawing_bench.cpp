@@ -1,0 +1,54 @@
+// The results screen on the graphics surface against one fill of the
+// surface: the schematic (mode change, frame, field, circuit, labels) and
+// the panel's values and question, as the last two stages of a pass draw
+// them, beside setting every one of the 640 x 480 pixels once.
+#include <benchmark/benchmark.h>
+
+#include "app/batch_design.h"
+#include "bench/bench_support.h"
+#include "design/design_session.h"
+#include "present/results_panel.h"
+#include "present/schematic.h"
+#include "services/graphics_surface.h"
+#include "services/headless_device.h"
+#include "services/text_console.h"
+
+namespace quarlent::bench {
+namespace {
+
+void SchematicAndPanel(benchmark::State& state) {
+  DesignState design;
+  design.inputs.frequencyHz = 1000.0f;
+  design.inputs.loadOhms = 5000.0f;
+  design.inputs.transistorPart = "2N5089";
+  computeDesign(design, realTables());
+
+  HeadlessDevice device;
+  TextConsole console(device, realFont());
+  DesignSession session{console, design, realTables()};
+  for (auto _ : state) {
+    state.PauseTiming();
+    // As the next pass finds it: back in the text mode, the answer to the
+    // closing question waiting.
+    console.setScreenMode(ScreenMode::kText);
+    device.type("Y");
+    state.ResumeTiming();
+    drawSchematic(session);
+    showResultsPanel(session);
+    benchmark::DoNotOptimize(console.surface().pixels().data());
+  }
+  if (console.mode() != ScreenMode::kGraphics) state.SkipWithError("no graphics screen was drawn");
+}
+BENCHMARK(SchematicAndPanel);
+
+void FillSurface(benchmark::State& state) {
+  GraphicsSurface surface;
+  for (auto _ : state) {
+    surface.clear();
+    benchmark::DoNotOptimize(surface.pixels().data());
+  }
+}
+BENCHMARK(FillSurface);
+
+}  // namespace
+}  // namespace quarlent::bench
