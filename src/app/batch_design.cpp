@@ -35,9 +35,14 @@ double shortestForm(float value) {
   return std::strtod(buffer, nullptr);
 }
 
+// The shortest exact digits, without an exponent where the value reads
+// better plainly (ohms and hertz), with one for the small farads.
 std::string plain(float value) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  char buffer[64];
+  const float magnitude = std::fabs(value);
+  const bool fixed = magnitude == 0 || (magnitude >= 1e-3f && magnitude < 1e9f);
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                              fixed ? std::chars_format::fixed : std::chars_format::scientific);
   return std::string(buffer, result.ptr);
 }
 
