@@ -1,12 +1,28 @@
 # The batch commands, the program itself, its installation and the tests
 # that run the built binary.
+
+# The simulation check: netlist, ngspice runs, measurements, tolerance spread.
+find_package(Threads REQUIRED)
+quarlent_library(q_simulation
+  SOURCES
+    src/services/child_process.cpp
+    src/design/transistor_models.cpp
+    src/design/netlist.cpp
+    src/design/waveform_measurement.cpp
+    src/design/simulation.cpp
+    src/design/capacitor_tolerance.cpp
+    src/design/tolerance_analysis.cpp
+  LIBS q_design Threads::Threads)
+
 quarlent_library(q_batch
   SOURCES
     src/design/input_limits.cpp
     src/app/engineering_number.cpp
     src/app/batch_design.cpp
+    src/app/sweep_plot.cpp
+    src/app/sweep_command.cpp
     src/app/command_line.cpp
-  LIBS q_design q_present q_png q_console CLI11::CLI11 nlohmann_json::nlohmann_json)
+  LIBS q_simulation q_design q_present q_png q_console CLI11::CLI11 nlohmann_json::nlohmann_json)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   add_executable(quarlent src/app/main.cpp)
@@ -24,6 +40,28 @@ quarlent_tests(batch_tests
     src/app/engineering_number_test.cpp
     src/app/batch_design_test.cpp
   LIBS q_batch)
+
+# The netlist, the measurements and the tolerance draws, without a simulator.
+quarlent_tests(netlist_tests
+  SOURCES
+    src/design/netlist_test.cpp
+    src/design/waveform_measurement_test.cpp
+    src/design/tolerance_analysis_test.cpp
+    src/services/child_process_test.cpp
+  LIBS q_simulation q_batch)
+
+# Runs of ngspice: a few short simulations.
+quarlent_tests(simulation_tests
+  SOURCES
+    src/design/simulation_test.cpp
+    src/app/sweep_command_test.cpp
+  LIBS q_simulation q_batch
+  LABELS simulation)
+foreach(t netlist_tests simulation_tests)
+  if(TARGET ${t})
+    add_dependencies(${t} quarlent_tables)
+  endif()
+endforeach()
 
 # The built program in a pseudo-terminal, read back through libvterm.
 add_library(q_pty STATIC tests/support/pty_session.cpp)

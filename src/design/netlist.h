@@ -1,0 +1,60 @@
+#pragma once
+// The designed oscillator as a SPICE netlist for ngspice: the circuit as the
+// schematic draws it, with the design's standard values, our own transistor
+// model, a start-up kick and a transient long enough to settle.
+#include <filesystem>
+#include <string>
+
+#include "design/design_state.h"
+
+namespace quarlent {
+
+// Every part of the circuit with its value, in ohms and farads. The design
+// has one value for C3 = C4 = C5 and one for R3 = R4; here each part has its
+// own, so that a tolerance run can give each its own deviation.
+struct OscillatorCircuit {
+  bool pnp = false;          // 2N5087 and a -12 V supply; otherwise 2N5089 and +12 V
+  double frequencyHz = 0;    // the design frequency: the time scale of the transient
+  double loadOhms = 0;       // RLOAD, the load on the output terminal
+  double rc = 4870;
+  double r1 = 0, r2 = 0;
+  double res = 0, re = 0, c1 = 0;
+  double c2 = 0;
+  double c3 = 0, c4 = 0, c5 = 0;
+  double r3 = 0, r4 = 0;
+};
+
+// The circuit of a computed design: its standard values, R3 = R4 = rPhase.
+// Each value is the shortest decimal that reads back as the stored binary32
+// value, so that the netlist shows the same digits as the design's report.
+OscillatorCircuit oscillatorCircuit(const DesignState& state);
+
+// How long the transient runs, in periods of the design frequency, and how
+// much of its end is kept for the measurements.
+struct TransientPlan {
+  double periods = 400;
+  double keptPeriods = 100;
+  int pointsPerPeriod = 100;  // the largest time step is one period over this
+
+  double period(double frequencyHz) const { return 1.0 / frequencyHz; }
+  double stopTime(double frequencyHz) const { return periods / frequencyHz; }
+  double keptFrom(double frequencyHz) const { return (periods - keptPeriods) / frequencyHz; }
+};
+
+struct NetlistOptions {
+  TransientPlan transient;
+  // Empty: the netlist ends with .meas lines that print the frequency and
+  // the rms output over the kept periods, for a run on its own
+  // (ngspice -b FILE). Otherwise it ends with a control block that runs the
+  // transient and writes time and v(out) of the kept periods to this file
+  // as text.
+  std::filesystem::path dataFile;
+};
+
+std::string writeNetlist(const OscillatorCircuit& circuit, const NetlistOptions& options = {});
+std::string writeNetlist(const DesignState& state, const NetlistOptions& options = {});
+
+// The value as SPICE reads it: the shortest decimal that reads back as it.
+std::string spiceNumber(double value);
+
+}  // namespace quarlent

@@ -1,0 +1,32 @@
+#pragma once
+// Runs body(0) ... body(count - 1) on a pool of threads. Each index runs
+// exactly once; which thread runs it, and when, is left open, so a body
+// writes only what belongs to its own index.
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace quarlent {
+
+// 0 threads: one for each core.
+inline unsigned poolSize(unsigned threads) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  return threads;
+}
+
+template <typename Body>
+void parallelFor(std::size_t count, unsigned threads, const Body& body) {
+  const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(poolSize(threads), count));
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) body(i);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
+  if (workers > 0) work();
+  for (std::thread& t : pool) t.join();
+}
+
+}  // namespace quarlent
