@@ -287,14 +287,13 @@ void TerminalDevice::State::setPairZero(int fg, int bg) {
       freePairs.push_back(pair);
     }
   }
+  // ncurses repaints the cells of a pair whose colours change (pair 0
+  // here, and the pair passed on above).
   assume_default_colors(fg, bg);
   pairZero = colours;
-  // Cells already on the screen in pair 0 would now stand for other
-  // colours without ncurses seeing a change: paint everything afresh.
-  clearok(curscr, TRUE);
 }
 
-// Blanks in the terminal's own colours everywhere but the grid of `rows` x
+// Blanks in the surround's colours everywhere but the grid of `rows` x
 // `columns` at (top, left); with no grid (0 x 0), the whole terminal.
 void TerminalDevice::State::fillOutside(int top, int left, int rows, int columns) {
   cchar_t blank;

@@ -185,19 +185,37 @@ int nearestScreenColour(Rgb rgb) {
 }
 
 // Every cell of the frame at the emulated screen's top left, as the user
-// sees it: glyph, colours (by the nearest screen colour) and blink.
-void expectShows(const EmulatedTerminal& terminal, const TerminalFrame& frame) {
+// sees it: glyph, colours and blink. On a 256-colour terminal a colour is
+// judged by its look (the nearest screen colour); with fewer colours by the
+// ANSI colour number and bold, whose look the terminal's theme decides.
+void expectShows(const EmulatedTerminal& terminal, const TerminalFrame& frame,
+                 ColorDepth depth = ColorDepth::k256) {
   for (int row = 1; row <= frame.rows; ++row) {
     for (int column = 1; column <= frame.columns; ++column) {
       const FrameCell& want = frame.at(row, column);
       const VTermScreenCell got = terminal.cell(row, column);
       SCOPED_TRACE("cell " + std::to_string(row) + "," + std::to_string(column));
-      ASSERT_EQ(terminal.glyph(row, column), want.glyph);
-      if (want.fg != want.bg) {
-        ASSERT_EQ(nearestScreenColour(terminal.rgb(got.fg)), want.fg);
+      const TerminalColor colour = terminalColorFor(want.fg, want.bg, depth);
+      // A glyph in the colour of its background shows as nothing at all.
+      const bool visible = colour.fg != colour.bg || colour.bold;
+      if (depth == ColorDepth::k256) {
+        ASSERT_EQ(nearestScreenColour(terminal.rgb(got.bg)), want.bg);
+        if (visible) {
+          ASSERT_EQ(nearestScreenColour(terminal.rgb(got.fg)), want.fg);
+        }
+      } else {
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg));
+        ASSERT_EQ(got.bg.indexed.idx, colour.bg);
+        if (visible) {
+          ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg));
+          ASSERT_EQ(got.fg.indexed.idx, colour.fg);
+          ASSERT_EQ(got.attrs.bold != 0, colour.bold);
+        }
       }
-      ASSERT_EQ(nearestScreenColour(terminal.rgb(got.bg)), want.bg);
-      ASSERT_EQ(got.attrs.blink != 0, want.blink && want.fg != want.bg);
+      if (visible) {
+        ASSERT_EQ(terminal.glyph(row, column), want.glyph);
+      }
+      ASSERT_EQ(got.attrs.blink != 0, want.blink && visible);
     }
   }
 }
@@ -493,6 +511,46 @@ TEST(TerminalDeviceScreen, EveryColourPairOnEightAndSixteenColourTerminals) {
         EXPECT_EQ(cell.fg.indexed.idx, fgAnsi);
         EXPECT_EQ(cell.attrs.bold != 0, eight && fg >= 8);
       }
+    }
+  }
+}
+
+TEST(TerminalDeviceScreen, ChangingTheCurrentColoursKeepsWhatIsShown) {
+  // The current colours decide how the device uses its colour pairs; the
+  // cells written before must show as they were whatever those become.
+  for (const char* type : {"xterm-256color", "xterm"}) {
+    SCOPED_TRACE(type);
+    EmulatedTerminal terminal(25, 80);
+    TerminalDevice device(terminal.options(type));
+    const ColorDepth depth = device.colorDepth();
+    TextConsole console(device);
+    // The same character in the old and then the new current colours.
+    console.setColors(14, 1);
+    console.moveCursor(1, 1);
+    console.printText("A", false);
+    device.present(console);
+    console.setColors(12, 4);
+    console.moveCursor(1, 1);
+    console.printText("A", false);
+    device.present(console);
+    terminal.pump();
+    expectShows(terminal, frameOf(console, GraphicsProtocol::kCells), depth);
+
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t range) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % range;
+    };
+    for (int step = 0; step < 60; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      console.setColors(static_cast<int>(next(32)), static_cast<int>(next(8)));
+      console.moveCursor(1 + static_cast<int>(next(24)), 1 + static_cast<int>(next(70)));
+      console.printText("Q" + TextConsole::repeatChar(1, 234), false);
+      console.setColors(static_cast<int>(next(16)), static_cast<int>(next(8)));
+      device.present(console);
+      terminal.pump();
+      expectShows(terminal, frameOf(console, GraphicsProtocol::kCells), depth);
+      if (::testing::Test::HasFatalFailure()) return;
     }
   }
 }
