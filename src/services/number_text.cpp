@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -113,12 +114,25 @@ DecimalForm readDecimalForm(Reader& in) {
   return form;
 }
 
-// The decimal value, correctly rounded to binary64. The digits are handed
-// to the library conversion in a canonical form of their own making
-// ("<digits>e<scale>"), never as typed, so blanks, "D" exponents and the
-// dropped digits play no part there.
+// The decimal value, correctly rounded to binary64. Beyond the exact case,
+// the digits are handed to the library conversion in a canonical form of
+// their own making ("<digits>e<scale>"), never as typed, so blanks, "D"
+// exponents and the dropped digits play no part there.
 ParsedNumber decimalValue(const DecimalForm& form) {
   if (form.digits.empty()) return ParsedNumber{0.0, nullptr};
+  // Most answers are short: digits that make an integer of at most 2^53
+  // and a power of ten of at most 22 are both exact in binary64, so one
+  // multiplication or division gives the correctly rounded value at once.
+  static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::uint64_t integer = 0;  // at most 19 digits: below 2^64
+  for (char d : form.digits) integer = integer * 10 + static_cast<std::uint64_t>(d - '0');
+  if (integer <= (std::uint64_t{1} << 53) && form.scale >= -22 && form.scale <= 22) {
+    const double exact = static_cast<double>(integer);
+    const double magnitude = form.scale >= 0 ? exact * kExactPowers[form.scale] : exact / kExactPowers[-form.scale];
+    return ParsedNumber{form.negative ? -magnitude : magnitude, nullptr};
+  }
   const std::string canonical = form.digits + "e" + std::to_string(form.scale);
   const double magnitude = std::strtod(canonical.c_str(), nullptr);
   if (magnitude >= DBL_MAX) return ParsedNumber{0.0, kOverflow};
@@ -326,9 +340,11 @@ std::string formatNumber(float value) {
   if (std::isnan(value) || std::isinf(value)) return sign + specialText(bits);
   if (value == 0.0f) return " 0";
 
-  // "d.ddddddddddddddde[+-]xx": 16 significant digits.
+  // "d.ddddddddddddddde[+-]xx": 16 significant digits, correctly rounded.
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.15e", std::fabs(static_cast<double>(value)));
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(static_cast<double>(value)),
+                                     std::chars_format::scientific, 15);
+  *written.ptr = '\0';
   std::string digits(1, buffer[0]);
   digits.append(buffer + 2, 15);
   int leadPower = std::atoi(buffer + 18);  // the power of ten of the first digit
