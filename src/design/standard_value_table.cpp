@@ -1,6 +1,8 @@
 #include "design/standard_value_table.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
@@ -37,8 +39,18 @@ std::string openFailure(const std::filesystem::path& file, int error) {
 StandardValueTable::StandardValueTable(const std::filesystem::path& file, int recordLength)
     : file_(file), recordLength_(recordLength) {
   if (recordLength < 8) throw std::invalid_argument("a table record holds at least an 8-byte value");
-  stream_ = std::fopen(file.c_str(), "rb");
-  if (!stream_) throw TableFault(openFailure(file, errno), file);
+  // Opened without waiting: a FIFO in place of the file would otherwise
+  // hold the open (and the program) until some writer came along. Reads
+  // wait as usual; only a file with whole records is ever read.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw TableFault(openFailure(file, errno), file);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  stream_ = ::fdopen(fd, "rb");
+  if (!stream_) {
+    const int error = errno;
+    ::close(fd);
+    throw TableFault(openFailure(file, error), file);
+  }
   struct stat info {};
   if (fstat(fileno(stream_), &info) != 0 || S_ISDIR(info.st_mode)) {
     std::fclose(stream_);
