@@ -1,0 +1,171 @@
+#pragma once
+// What the hardening tests share: the built program, its screens reached in
+// a pseudo-terminal, the terminal settings a fresh terminal has, scratch
+// directories, and what /proc tells about a running program.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_session.h"
+
+namespace quarlent::testing::hardening {
+
+inline const std::string kProgram = QUARLENT_BINARY;
+inline const std::filesystem::path kDataDir = QUARLENT_TEST_DATA_DIR;
+
+// The grid of the graphics screen is 80 x 30: a terminal of that size shows
+// every screen of the program.
+inline constexpr int kRows = 30;
+inline constexpr int kColumns = 80;
+
+// The cell picture keeps the results screen plain text, the same on every
+// terminal.
+inline std::vector<std::string> programArguments(const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> argv{kProgram, "--graphics", "cells"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return argv;
+}
+
+// ---- Screens ----------------------------------------------------------------
+
+enum class Screen { kTitle, kEntry, kResults };
+
+inline const char* screenName(Screen screen) {
+  switch (screen) {
+    case Screen::kTitle: return "title";
+    case Screen::kEntry: return "entry";
+    case Screen::kResults: return "results";
+  }
+  return "?";
+}
+
+// Something each screen shows once it is waiting for the user.
+inline bool showing(const PtySession& s, Screen screen) {
+  const std::string text = s.screenText();
+  switch (screen) {
+    case Screen::kTitle: return text.find("Press <ENTER> to continue.") != std::string::npos;
+    case Screen::kEntry: return text.find("Frequency (in Hertz)=") != std::string::npos;
+    case Screen::kResults: return text.find("Do another Y/N") != std::string::npos;
+  }
+  return false;
+}
+
+// From the start of the program to `screen`, the results by a 1 kHz design
+// with the default load and polarity. Gives whether the screen came.
+inline bool reach(PtySession& s, Screen screen) {
+  if (!s.waitUntil([&] { return showing(s, Screen::kTitle); })) return false;
+  if (screen == Screen::kTitle) return true;
+  s.send("\r");
+  if (!s.waitUntil([&] { return showing(s, Screen::kEntry); })) return false;
+  if (screen == Screen::kEntry) return true;
+  s.send("1000\r\r\r");
+  return s.waitUntil([&] { return showing(s, Screen::kResults); });
+}
+
+// ---- The terminal as it was --------------------------------------------------
+
+inline termios freshPtySettings() {
+  int master = -1, slave = -1;
+  termios t{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &t);
+    ::close(master);
+    ::close(slave);
+  }
+  return t;
+}
+
+inline void expectTerminalRestored(const PtySession& session) {
+  const termios before = freshPtySettings();
+  const termios after = session.terminalSettings();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  for (int i : {VMIN, VTIME, VINTR, VEOF, VERASE}) EXPECT_EQ(after.c_cc[i], before.c_cc[i]) << "c_cc[" << i << "]";
+}
+
+// The program's own screen is gone: the user's screen (the emulator's
+// primary one) shows again.
+inline void expectUserScreenBack(const PtySession& session) {
+  const std::string text = session.screenText();
+  for (const char* own : {"TALMERIC", "VORN - TRANSISTOR", "Do another Y/N"}) {
+    EXPECT_EQ(text.find(own), std::string::npos) << "the program's screen is still showing:\n" << text;
+  }
+}
+
+// ---- Scratch directories -----------------------------------------------------
+
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarlent-hardening-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                            std::filesystem::perms::others_exec);
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// ---- /proc ---------------------------------------------------------------------
+
+// User plus system CPU time of a process in clock ticks; none once it is gone.
+inline std::optional<long> cpuTicks(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  // The command name (field 2) may hold blanks; the fields after it are plain.
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int n = 3; fields >> field; ++n) {
+    if (n == 3 && field == "Z") return std::nullopt;  // ended, not yet collected
+    if (n == 14) utime = std::stol(field);
+    if (n == 15) {
+      stime = std::stol(field);
+      return utime + stime;
+    }
+  }
+  return std::nullopt;
+}
+
+// Resident memory in kilobytes.
+inline std::optional<long> residentKb(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return std::nullopt;
+}
+
+// The first child of a process (the program under a shell).
+inline std::optional<int> firstChild(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  int child = 0;
+  if (in >> child) return child;
+  return std::nullopt;
+}
+
+}  // namespace quarlent::testing::hardening

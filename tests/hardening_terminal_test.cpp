@@ -1,0 +1,153 @@
+// The terminal under the program misbehaving: terminating signals, size
+// changes and a terminal that goes away, at each screen. Whatever happens,
+// the user gets the terminal back as it was, the screen comes back as it
+// was, and the program ends instead of waiting or spinning on a dead line.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/hardening_support.h"
+
+namespace quarlent::testing::hardening {
+namespace {
+
+constexpr Screen kScreens[] = {Screen::kTitle, Screen::kEntry, Screen::kResults};
+
+// ---- Signals --------------------------------------------------------------------
+
+struct SignalCase {
+  const char* name;
+  int number;
+};
+
+constexpr SignalCase kSignals[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+
+TEST(TerminalFaults, TerminatingSignalsAtEachScreenGiveTheTerminalBack) {
+  for (Screen screen : kScreens) {
+    for (const SignalCase& sig : kSignals) {
+      SCOPED_TRACE(std::string(sig.name) + " at the " + screenName(screen) + " screen");
+      PtySession s(programArguments(), kRows, kColumns);
+      ASSERT_TRUE(reach(s, screen)) << s.screenText();
+      s.signal(sig.number);
+      const std::optional<int> status = s.waitExit();
+      ASSERT_TRUE(status.has_value()) << "the program did not end";
+      EXPECT_EQ(*status, 128 + sig.number);
+      expectTerminalRestored(s);
+      expectUserScreenBack(s);
+    }
+  }
+}
+
+// ---- Size changes -----------------------------------------------------------------
+
+TEST(TerminalFaults, ScreenComesBackAfterTheTerminalWasTooSmall) {
+  for (Screen screen : kScreens) {
+    SCOPED_TRACE(std::string("at the ") + screenName(screen) + " screen");
+    PtySession s(programArguments(), kRows, kColumns);
+    ASSERT_TRUE(reach(s, screen)) << s.screenText();
+    s.settle();
+    const std::string before = s.screenText();
+    const int cursorRow = s.cursorRow();
+    const int cursorColumn = s.cursorColumn();
+
+    s.resize(20, 60);
+    EXPECT_TRUE(s.waitUntil([&] { return s.screenText().find("QUARLENT needs") != std::string::npos; }))
+        << "no notice on the small terminal:\n"
+        << s.screenText();
+    s.resize(kRows, kColumns);
+    EXPECT_TRUE(s.waitUntil([&] { return s.screenText() == before; })) << "before:\n"
+                                                                       << before << "after:\n"
+                                                                       << s.screenText();
+    EXPECT_EQ(s.cursorRow(), cursorRow);
+    EXPECT_EQ(s.cursorColumn(), cursorColumn);
+
+    // Still answering: the screen takes its keys as before.
+    if (screen == Screen::kResults) {
+      s.send("n");
+    } else {
+      s.send("\x03");
+      ASSERT_TRUE(s.waitUntil([&] { return s.screenText().find("Hit any key") != std::string::npos; }));
+      s.send("\r");
+    }
+    EXPECT_EQ(s.waitExit(), std::optional<int>(0));
+    expectTerminalRestored(s);
+  }
+}
+
+// ---- A terminal that goes away ------------------------------------------------------
+
+// Hangs the terminal up, as closing its window does: the master side of the
+// session's pseudo-terminal, the one /dev/ptmx descriptor of this process,
+// is closed. /dev/null takes over its number, so that the session's own
+// close of it later does no harm.
+void hangUp() {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+    if (error || (target != "/dev/ptmx" && target != "/dev/pts/ptmx")) continue;
+    const int fd = std::stoi(entry.path().filename().string());
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, fd);
+    ::close(null);
+  }
+}
+
+// Waits for `pid` to end, for at most ten seconds; gives the CPU time it had
+// used when last seen alive, or none when it was still running.
+std::optional<long> lastCpuTicksBeforeEnd(int pid) {
+  std::optional<long> last = cpuTicks(pid);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::optional<long> now = cpuTicks(pid);
+    if (!now) return last;
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+struct HangUpCase {
+  const char* name;
+  bool underShell;  // the program is not the terminal's controlling process
+  int status;       // what the program ends with
+};
+
+// As the controlling process the program gets SIGHUP; under a shell that
+// ignores it, only its reads find the line dead.
+constexpr HangUpCase kHangUps[] = {
+    {"controlling process: SIGHUP", false, 128 + SIGHUP},
+    {"under a shell: end of input", true, 1},
+};
+
+TEST(TerminalFaults, HangUpAtEachScreenEndsTheProgramWithoutSpinning) {
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  for (const HangUpCase& c : kHangUps) {
+    for (Screen screen : kScreens) {
+      SCOPED_TRACE(std::string(c.name) + ", at the " + screenName(screen) + " screen");
+      std::vector<std::string> argv = programArguments();
+      if (c.underShell) {
+        argv.insert(argv.begin(), {"/bin/sh", "-c", "trap '' HUP; \"$0\" \"$@\"; exit $?"});
+      }
+      PtySession s(argv, kRows, kColumns);
+      ASSERT_TRUE(reach(s, screen)) << s.screenText();
+      const std::optional<int> program = c.underShell ? firstChild(s.pid()) : std::optional<int>(s.pid());
+      ASSERT_TRUE(program.has_value());
+      const std::optional<long> before = cpuTicks(*program);
+      ASSERT_TRUE(before.has_value());
+
+      hangUp();
+      const std::optional<long> last = lastCpuTicksBeforeEnd(*program);
+      ASSERT_TRUE(last.has_value()) << "the program is still running ten seconds after the hang-up";
+      EXPECT_LT(*last - *before, ticksPerSecond / 2) << "the program spun on the dead terminal";
+      EXPECT_EQ(s.waitExit(std::chrono::seconds(5)), std::optional<int>(c.status));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quarlent::testing::hardening
