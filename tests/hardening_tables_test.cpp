@@ -1,0 +1,235 @@
+// Table files that are broken in every way a disk, a download or a hand
+// edit can break them. Each ends the calculator through the fatal report
+// (its message on the screen, a key to acknowledge it, the terminal given
+// back, the message again on stderr, status 255), and the batch command
+// with one line on stderr and status 1; neither ever hangs.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "design/standard_value_table.h"
+#include "tests/hardening_support.h"
+
+namespace quarlent::testing::hardening {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- The tables and ways of spoiling them ------------------------------------
+
+std::string readBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+int recordLengthOf(const fs::path& file) {
+  return file.filename() == kCapacitorTableName ? kCapacitorRecordLength : kResistorRecordLength;
+}
+
+// Record n (1-based) gets `value` in its first 8 bytes, little endian.
+void setValue(const fs::path& file, int n, double value) {
+  std::string bytes = readBytes(file);
+  const std::size_t at = static_cast<std::size_t>((n - 1) * recordLengthOf(file));
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (int i = 0; i < 8; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  writeBytes(file, bytes);
+}
+
+void swapRecords(const fs::path& file, int a, int b) {
+  std::string bytes = readBytes(file);
+  const auto length = static_cast<std::size_t>(recordLengthOf(file));
+  std::swap_ranges(bytes.begin() + static_cast<long>((a - 1) * length),
+                   bytes.begin() + static_cast<long>(a * length), bytes.begin() + static_cast<long>((b - 1) * length));
+  writeBytes(file, bytes);
+}
+
+// A table directory with both real tables, one of which a case spoils.
+struct Tables {
+  ScratchDirectory scratch;
+  fs::path directory = scratch.path() / "tables";
+  Tables() {
+    fs::create_directory(directory);
+    for (const char* name : {kCapacitorTableName, kResistorTableName}) fs::copy_file(kDataDir / name, directory / name);
+    fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  }
+};
+
+struct BadTable {
+  const char* name;
+  const char* table;  // the file spoiled
+  std::function<void(const fs::path& file)> spoil;
+  const char* message;
+  bool asOtherUser = false;  // file permissions must bind the program
+  bool directoryMissing = false;  // the program is pointed at a directory that is not there
+};
+
+const std::vector<BadTable>& badTables() {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  static const std::vector<BadTable> cases{
+      {"empty", kCapacitorTableName, [](const fs::path& f) { writeBytes(f, ""); }, "Table holds no value"},
+      {"partial record only", kResistorTableName, [](const fs::path& f) { writeBytes(f, readBytes(f).substr(0, 5)); },
+       "Table holds no value"},
+      {"partial capacitor record", kCapacitorTableName,
+       [](const fs::path& f) { writeBytes(f, readBytes(f).substr(0, 11)); }, "Table holds no value"},
+      {"not ascending", kCapacitorTableName, [](const fs::path& f) { swapRecords(f, 2, 3); },
+       "Table values not in ascending order"},
+      {"not ascending resistors", kResistorTableName, [](const fs::path& f) { swapRecords(f, 10, 11); },
+       "Table values not in ascending order"},
+      {"NaN first", kResistorTableName, [nan](const fs::path& f) { setValue(f, 1, nan); }, "Bad table value"},
+      {"infinity inside", kCapacitorTableName, [inf](const fs::path& f) { setValue(f, 5, inf); }, "Bad table value"},
+      {"beyond single precision", kResistorTableName, [](const fs::path& f) { setValue(f, 3, 1e300); },
+       "Bad table value"},
+      {"directory in place of the file", kResistorTableName,
+       [](const fs::path& f) {
+         fs::remove(f);
+         fs::create_directory(f);
+       },
+       "Path/File access error"},
+      {"FIFO in place of the file", kCapacitorTableName,
+       [](const fs::path& f) {
+         fs::remove(f);
+         ASSERT_EQ(mkfifo(f.c_str(), 0644), 0);
+       },
+       "Table holds no value"},
+      {"file missing", kCapacitorTableName, [](const fs::path& f) { fs::remove(f); }, "File not found"},
+      {"directory missing", kCapacitorTableName, [](const fs::path&) {}, "Path not found", false, true},
+      {"no read permission", kResistorTableName, [](const fs::path& f) { fs::permissions(f, fs::perms::none); },
+       "Permission denied", true},
+  };
+  return cases;
+}
+
+// Permissions do not bind the superuser: as root the program runs as
+// nobody for the cases that need them to; gives false when it cannot.
+bool otherUserPrefix(std::vector<std::string>& prefix) {
+  if (geteuid() != 0) return true;
+  const std::string setpriv = "/usr/bin/setpriv";
+  if (access(setpriv.c_str(), X_OK) != 0) return false;
+  prefix = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+  const std::string probe = setpriv + " --reuid=65534 --regid=65534 --clear-groups test -x " + kProgram;
+  return std::system(probe.c_str()) == 0;
+}
+
+std::string shellWords(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& w : words) line += "'" + w + "' ";
+  return line;
+}
+
+// ---- Interactive ----------------------------------------------------------------
+
+TEST(BadTables, CalculatorEndsThroughTheFatalReport) {
+  for (const BadTable& c : badTables()) {
+    SCOPED_TRACE(c.name);
+    Tables tables;
+    c.spoil(tables.directory / c.table);
+    std::vector<std::string> argv;
+    if (c.asOtherUser && !otherUserPrefix(argv)) {
+      ADD_FAILURE() << "cannot run the program as another user";
+      continue;
+    }
+    const fs::path directory = c.directoryMissing ? tables.directory / "missing" : tables.directory;
+    for (const std::string& a : programArguments({"--tables", directory.string()})) argv.push_back(a);
+
+    PtySession s(argv, kRows, kColumns);
+    ASSERT_TRUE(reach(s, Screen::kEntry)) << s.screenText();
+    s.send("1000\r\r\r");
+    const std::string report = std::string(c.message) + " in module QUARLENT at address ";
+    EXPECT_TRUE(s.waitUntil([&] { return s.screenText().find(report) != std::string::npos; })) << s.screenText();
+    EXPECT_TRUE(s.waitUntil([&] { return s.screenText().find("Hit any key to return to system") != std::string::npos; }))
+        << s.screenText();
+    s.send(" ");
+    EXPECT_EQ(s.waitExit(), std::optional<int>(255));
+    expectTerminalRestored(s);
+    expectUserScreenBack(s);
+    // The message again, on the user's own screen once it is back.
+    const std::string& output = s.output();
+    const std::size_t restored = output.rfind("\x1b[?1049l");
+    const std::size_t message = output.find(std::string("quarlent: ") + c.message);
+    EXPECT_NE(message, std::string::npos) << "no message on stderr";
+    if (restored != std::string::npos && message != std::string::npos) {
+      EXPECT_GT(message, restored) << "the message came before the terminal was restored";
+    }
+  }
+}
+
+// ---- Batch --------------------------------------------------------------------------
+
+struct CommandResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `words` through the shell with a time limit, so that a hang fails
+// the case instead of the run.
+CommandResult run(const std::vector<std::string>& words, const fs::path& scratch) {
+  const fs::path out = scratch / "stdout", err = scratch / "stderr";
+  const std::string command = "timeout 20 " + shellWords(words) + ">'" + out.string() + "' 2>'" + err.string() + "'";
+  const int raw = std::system(command.c_str());
+  return CommandResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(out), readBytes(err)};
+}
+
+TEST(BadTables, BatchDesignSaysWhichTableAndWhyOnOneLine) {
+  for (const BadTable& c : badTables()) {
+    SCOPED_TRACE(c.name);
+    Tables tables;
+    c.spoil(tables.directory / c.table);
+    std::vector<std::string> words;
+    if (c.asOtherUser && !otherUserPrefix(words)) {
+      ADD_FAILURE() << "cannot run the program as another user";
+      continue;
+    }
+    const fs::path directory = c.directoryMissing ? tables.directory / "missing" : tables.directory;
+    for (const std::string& w : {kProgram, std::string("--tables"), directory.string(), std::string("design"),
+                                 std::string("--frequency"), std::string("1000")}) {
+      words.push_back(w);
+    }
+    const CommandResult r = run(words, tables.scratch.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    const std::string expected = "quarlent: " + (directory / c.table).string() + ": " + c.message + "\n";
+    EXPECT_EQ(r.err, expected);
+  }
+}
+
+// A table of one record breaks no rule the reader checks: the value is the
+// nearest for every target, and the design completes with it.
+TEST(BadTables, SingleRecordTablesGiveTheirValueAndTheProgramGoesOn) {
+  Tables tables;
+  for (const char* name : {kCapacitorTableName, kResistorTableName}) {
+    const fs::path file = tables.directory / name;
+    writeBytes(file, readBytes(file).substr(0, static_cast<std::size_t>(recordLengthOf(file))));
+  }
+  const CommandResult r = run({kProgram, "--tables", tables.directory.string(), "design", "--frequency", "1000"},
+                              tables.scratch.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  PtySession s(programArguments({"--tables", tables.directory.string()}), kRows, kColumns);
+  ASSERT_TRUE(reach(s, Screen::kResults)) << s.screenText();
+  s.send("n");
+  EXPECT_EQ(s.waitExit(), std::optional<int>(0));
+}
+
+}  // namespace
+}  // namespace quarlent::testing::hardening
