@@ -1,9 +1,14 @@
 #include "services/graphics_surface.h"
 
+#include <string.h>  // memrchr
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -27,6 +32,18 @@ std::int16_t toCoordinate(Wide v) {
 Point toPoint(Wide x, Wide y) { return Point{toCoordinate(x), toCoordinate(y)}; }
 
 int sign(Wide v) { return (v > 0) - (v < 0); }
+
+// For each glyph row (bit 7 the leftmost pixel), its 8 pixels as the bytes
+// of a little-endian word, 0xFF where the glyph is set.
+constexpr std::array<std::uint64_t, 256> kGlyphRowMasks = [] {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    for (unsigned x = 0; x < 8; ++x) {
+      if ((bits >> (7 - x)) & 1) masks[bits] |= std::uint64_t{0xFF} << (8 * x);
+    }
+  }
+  return masks;
+}();
 
 // The steps i (0 <= i <= n) at which start + i * step lies in 0 .. size - 1,
 // as the inclusive range [first, last]; empty when first > last.
@@ -108,6 +125,11 @@ void GraphicsSurface::drawBox(int x1, int y1, int x2, int y2) {
 // hold the border colour, bounded by the edges of the surface. Pixels that
 // already hold the paint colour belong to it like any other, so the fill
 // also crosses them. Spans are filled row by row from an explicit stack.
+//
+// A span is always a whole run of a row between border pixels (or the
+// edges), so a run is visited entirely or not at all and one bit of it
+// tells which. The runs are found with memchr and memrchr, which look at
+// many pixels at a time: the fill costs little more than painting.
 void GraphicsSurface::floodFill(int x, int y, int paint, int border) {
   pen_ = toPoint(x, y);
   const auto paintIndex = static_cast<std::uint8_t>(paint & 0x0F);
@@ -115,35 +137,65 @@ void GraphicsSurface::floodFill(int x, int y, int paint, int border) {
   if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
   if (pixel(x, y) == borderIndex) return;
 
-  std::vector<bool> done(pixels_.size(), false);
-  auto index = [](int px, int py) { return static_cast<std::size_t>(py) * kWidth + px; };
-  auto open = [&](int px, int py) {
-    std::size_t i = index(px, py);
-    return !done[i] && pixels_[i] != borderIndex;
+  constexpr int kWords = (kWidth + 63) / 64;
+  std::vector<std::uint64_t> visited(static_cast<std::size_t>(kWords) * kHeight, 0);
+  auto isVisited = [&](int px, int py) {
+    return ((visited[static_cast<std::size_t>(py) * kWords + px / 64] >> (px % 64)) & 1) != 0;
+  };
+  auto markVisited = [&](int py, int left, int right) {
+    for (int word = left / 64; word <= right / 64; ++word) {
+      const int lo = std::max(left, word * 64) - word * 64;
+      const int hi = std::min(right, word * 64 + 63) - word * 64;
+      const std::uint64_t ones = hi - lo == 63 ? ~std::uint64_t{0} : ((std::uint64_t{1} << (hi - lo + 1)) - 1) << lo;
+      visited[static_cast<std::size_t>(py) * kWords + word] |= ones;
+    }
+  };
+  auto allVisited = [&](int py, int left, int right) {
+    for (int word = left / 64; word <= right / 64; ++word) {
+      const int lo = std::max(left, word * 64) - word * 64;
+      const int hi = std::min(right, word * 64 + 63) - word * 64;
+      const std::uint64_t ones = hi - lo == 63 ? ~std::uint64_t{0} : ((std::uint64_t{1} << (hi - lo + 1)) - 1) << lo;
+      if ((visited[static_cast<std::size_t>(py) * kWords + word] & ones) != ones) return false;
+    }
+    return true;
+  };
+  // The first border pixel of `row` in from .. to - 1; `to` when there is none.
+  auto nextBorder = [&](const std::uint8_t* row, int from, int to) {
+    if (from >= to) return to;
+    const void* hit = std::memchr(row + from, borderIndex, static_cast<std::size_t>(to - from));
+    return hit != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(hit) - row) : to;
+  };
+  // The last border pixel of `row` before `to`; -1 when there is none.
+  auto previousBorder = [&](const std::uint8_t* row, int to) {
+    const void* hit = ::memrchr(row, borderIndex, static_cast<std::size_t>(to));
+    return hit != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(hit) - row) : -1;
   };
 
+  std::uint8_t* const base = pixels_.data();
   std::vector<std::pair<int, int>> seeds{{x, y}};
   while (!seeds.empty()) {
     auto [sx, sy] = seeds.back();
     seeds.pop_back();
-    if (!open(sx, sy)) continue;
-    int left = sx;
-    while (left > 0 && open(left - 1, sy)) --left;
-    int right = sx;
-    while (right < kWidth - 1 && open(right + 1, sy)) ++right;
-    for (int px = left; px <= right; ++px) {
-      std::size_t i = index(px, sy);
-      done[i] = true;
-      pixels_[i] = paintIndex;
-    }
+    // A seed is an open pixel when it is pushed; only a visit paints, so an
+    // unvisited seed is still open (even when paint and border agree).
+    if (isVisited(sx, sy)) continue;
+    std::uint8_t* row = base + static_cast<std::size_t>(sy) * kWidth;
+    const int left = previousBorder(row, sx) + 1;
+    const int right = nextBorder(row, sx + 1, kWidth) - 1;
+    markVisited(sy, left, right);
+    std::memset(row + left, paintIndex, static_cast<std::size_t>(right - left + 1));
     // One seed per run of open pixels in the rows above and below the span.
     for (int ny : {sy - 1, sy + 1}) {
-      if (ny < 0 || ny >= kHeight) continue;
-      bool inRun = false;
-      for (int px = left; px <= right; ++px) {
-        bool o = open(px, ny);
-        if (o && !inRun) seeds.emplace_back(px, ny);
-        inRun = o;
+      // A row already visited all along the span has no run left to seed.
+      if (ny < 0 || ny >= kHeight || allVisited(ny, left, right)) continue;
+      const std::uint8_t* next = base + static_cast<std::size_t>(ny) * kWidth;
+      for (int px = left; px <= right;) {
+        if (next[px] == borderIndex) {
+          ++px;
+          continue;
+        }
+        if (!isVisited(px, ny)) seeds.emplace_back(px, ny);
+        px = nextBorder(next, px + 1, right + 1) + 1;
       }
     }
   }
@@ -236,6 +288,19 @@ bool GraphicsSurface::drawTurtle(std::string_view moves) {
 void GraphicsSurface::drawCharacter(int row, int column, std::uint8_t code, const Font8x16& font) {
   const Wide left = (Wide{column} - 1) * Font8x16::kWidth;
   const Wide top = (Wide{row} - 1) * Font8x16::kHeight;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (row >= 1 && row <= kTextRows && column >= 1 && column <= kTextColumns) {
+      // A cell on the surface: each glyph row is its 8 pixels at once, the
+      // set bits in the foreground colour and the others 0.
+      const std::uint64_t colour = std::uint64_t{0x0101010101010101} * static_cast<std::uint8_t>(foreground_);
+      std::uint8_t* line = pixels_.data() + static_cast<std::size_t>(top) * kWidth + static_cast<std::size_t>(left);
+      for (int gy = 0; gy < Font8x16::kHeight; ++gy, line += kWidth) {
+        const std::uint64_t eight = kGlyphRowMasks[font.row(code, gy)] & colour;
+        std::memcpy(line, &eight, sizeof eight);
+      }
+      return;
+    }
+  }
   for (int gy = 0; gy < Font8x16::kHeight; ++gy) {
     const Wide py = top + gy;
     if (py < 0 || py >= kHeight) continue;
