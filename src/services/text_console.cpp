@@ -339,6 +339,7 @@ void TextConsole::putCell(int row, int column, const Cell& cell) {
   Cell& target = at(row, column);
   if (target == cell) return;
   target = cell;
+  if (cell.printed) printedCellsMayExist_ = true;
   if (mode_ == ScreenMode::kGraphics && cell.printed) {
     assert(surface_.foreground() == cell.fg);
     surface_.drawCharacter(row, column, cell.ch, *font_);
@@ -565,6 +566,10 @@ void TextConsole::requireGraphics() {
 }
 
 void TextConsole::revalidatePrintedCells() {
+  // A drawing before the first printed character (the whole schematic but
+  // its labels) has nothing to check.
+  if (!printedCellsMayExist_) return;
+  bool found = false;
   const std::vector<std::uint8_t>& pixels = surface_.pixels();
   for (int row = 1; row <= kGraphicsRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
@@ -582,9 +587,14 @@ void TextConsole::revalidatePrintedCells() {
           }
         }
       }
-      if (!intact) c = cleared();
+      if (intact) {
+        found = true;
+      } else {
+        c = cleared();
+      }
     }
   }
+  printedCellsMayExist_ = found;
 }
 
 void TextConsole::plotPoint(int x, int y) {

@@ -159,6 +159,9 @@ class TextConsole {
   GraphicsSurface surface_;
   std::uint64_t generation_ = 1;
   std::uint64_t presented_ = 0;  // generation last handed to the device
+  // False only while no cell can be `printed` (none was stored since a
+  // check found none), so that drawing need not look at the cells.
+  bool printedCellsMayExist_ = false;
 };
 
 }  // namespace quarlent
