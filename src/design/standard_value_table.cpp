@@ -57,8 +57,8 @@ StandardValueTable::StandardValueTable(const std::filesystem::path& file, int re
     stream_ = nullptr;
     throw TableFault("Path/File access error", file);
   }
-  // Unbuffered: every read of a record goes to the file, so no part of the
-  // table is held in memory between reads.
+  // Unbuffered: the table's bytes are read into the block (readValue) and
+  // nowhere else.
   std::setvbuf(stream_, nullptr, _IONBF, 0);
   // A trailing partial record holds no value.
   recordCount_ = static_cast<long>(info.st_size / recordLength);
@@ -75,22 +75,21 @@ float StandardValueTable::readValue(long n) {
   // Record 1 begins a scan, which reads the file afresh; any other record
   // comes from the block when the block holds it.
   if (n == 1 || offset < blockOffset_ || offset + kValueBytes > blockOffset_ + blockLength_) {
+    // One read at the record's offset; the stream is unbuffered, so no
+    // other copy of the bytes is kept.
+    blockOffset_ = offset;
     blockLength_ = 0;
-    errno = 0;
-    if (std::fseek(stream_, offset, SEEK_SET) == 0) {
-      blockOffset_ = offset;
-      blockLength_ = static_cast<long>(std::fread(block_.data(), 1, block_.size(), stream_));
+    ssize_t got;
+    do {
+      got = ::pread(fileno(stream_), block_.data(), block_.size(), offset);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      const int error = errno;
+      throw TableFault(error ? std::string("Read error: ") + std::strerror(error) : "Read error", file_);
     }
-    if (blockLength_ < kValueBytes) {
-      blockLength_ = 0;
-      if (std::ferror(stream_)) {
-        int error = errno;
-        std::clearerr(stream_);
-        throw TableFault(error ? std::string("Read error: ") + std::strerror(error) : "Read error", file_);
-      }
-      // The file became shorter while it was open.
-      throw TableFault("Input past end of file", file_);
-    }
+    blockLength_ = static_cast<long>(got);
+    // Fewer bytes than a value: the file became shorter while it was open.
+    if (blockLength_ < kValueBytes) throw TableFault("Input past end of file", file_);
   }
   const unsigned char* bytes = block_.data() + (offset - blockOffset_);
   std::uint64_t bits = 0;
