@@ -18,6 +18,8 @@ quarlent_library(q_batch
   SOURCES
     src/design/input_limits.cpp
     src/app/engineering_number.cpp
+    src/app/value_text.cpp
+    src/app/simulation_report.cpp
     src/app/batch_design.cpp
     src/app/sweep_plot.cpp
     src/app/sweep_command.cpp
@@ -39,6 +41,8 @@ quarlent_tests(batch_tests
   SOURCES
     src/app/engineering_number_test.cpp
     src/app/batch_design_test.cpp
+    src/app/command_line_test.cpp
+    src/app/sweep_command_test.cpp
   LIBS q_batch)
 
 # The netlist, the measurements and the tolerance draws, without a simulator.
@@ -54,7 +58,6 @@ quarlent_tests(netlist_tests
 quarlent_tests(simulation_tests
   SOURCES
     src/design/simulation_test.cpp
-    src/app/sweep_command_test.cpp
   LIBS q_simulation q_batch
   LABELS simulation)
 foreach(t netlist_tests simulation_tests)

@@ -3,14 +3,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "app/simulation_report.h"
+#include "app/value_text.h"
 #include "design/component_values.h"
 #include "design/data_directory.h"
 #include "design/design_session.h"
 #include "design/emitter_split.h"
 #include "design/input_limits.h"
+#include "design/netlist.h"
 #include "present/panel_rows.h"
 #include "present/results_panel.h"
 #include "present/schematic.h"
@@ -24,27 +28,6 @@
 namespace quarlent {
 
 namespace {
-
-// The shortest decimal that reads back as exactly this binary32 value,
-// carried as the binary64 value of that decimal so the JSON writer prints
-// the same short digits.
-double shortestForm(float value) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  *result.ptr = '\0';
-  return std::strtod(buffer, nullptr);
-}
-
-// The shortest exact digits, without an exponent where the value reads
-// better plainly (ohms and hertz), with one for the small farads.
-std::string plain(float value) {
-  char buffer[64];
-  const float magnitude = std::fabs(value);
-  const bool fixed = magnitude == 0 || (magnitude >= 1e-3f && magnitude < 1e9f);
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                              fixed ? std::chars_format::fixed : std::chars_format::scientific);
-  return std::string(buffer, result.ptr);
-}
 
 struct NamedValue {
   const char* name;
@@ -97,18 +80,18 @@ std::string column(const std::string& text, std::size_t width) {
 void writeTable(const DesignState& state, std::ostream& out) {
   const DesignInputs& in = state.inputs;
   const ComponentValues& v = state.values;
-  out << "Phase-shift oscillator, " << plain(in.frequencyHz) << " Hz into " << plain(in.loadOhms) << " ohm, "
+  out << "Phase-shift oscillator, " << plainDigits(in.frequencyHz) << " Hz into " << plainDigits(in.loadOhms) << " ohm, "
       << (in.polarity == 1 ? "PNP" : "NPN") << " " << in.transistorPart << "\n\n";
   out << column("Component", 16) << column("Target", 16) << "Standard\n";
   for (const TableRow& row : kTableRows) {
-    out << column(row.designator, 16) << column(plain(v.*row.target) + " " + row.unit, 16)
-        << plain(v.*row.standard) << " " << row.unit << "\n";
+    out << column(row.designator, 16) << column(plainDigits(v.*row.target) + " " + row.unit, 16)
+        << plainDigits(v.*row.standard) << " " << row.unit << "\n";
   }
-  out << column("R3 = R4", 16) << column(plain(v.rPhase) + " ohm", 16) << "(computed, not standardised)\n";
+  out << column("R3 = R4", 16) << column(plainDigits(v.rPhase) + " ohm", 16) << "(computed, not standardised)\n";
   out << column("RC", 16) << column("4870 ohm", 16) << "(fixed)\n";
-  out << column("RE + RES", 16) << plain(v.reTotal) << " ohm\n";
-  out << column("R1 || R2", 16) << plain(v.biasParallelOhms) << " ohm\n";
-  out << column("Collector load", 16) << plain(v.effectiveLoadOhms) << " ohm\n\n";
+  out << column("RE + RES", 16) << plainDigits(v.reTotal) << " ohm\n";
+  out << column("R1 || R2", 16) << plainDigits(v.biasParallelOhms) << " ohm\n";
+  out << column("Collector load", 16) << plainDigits(v.effectiveLoadOhms) << " ohm\n\n";
   out << "Panel\n";
   for (const PanelRow& row : panelRows(state)) {
     out << "  " << column(row.label, 6) << cp437ToUtf8(row.value) << "\n";
@@ -117,11 +100,11 @@ void writeTable(const DesignState& state, std::ostream& out) {
 
 nlohmann::ordered_json toJson(const DesignState& state) {
   nlohmann::ordered_json j;
-  j["frequencyHz"] = shortestForm(state.inputs.frequencyHz);
-  j["loadOhms"] = shortestForm(state.inputs.loadOhms);
-  j["polarity"] = shortestForm(state.inputs.polarity);
+  j["frequencyHz"] = shortestDecimal(state.inputs.frequencyHz);
+  j["loadOhms"] = shortestDecimal(state.inputs.loadOhms);
+  j["polarity"] = shortestDecimal(state.inputs.polarity);
   j["transistorPart"] = state.inputs.transistorPart;
-  for (const NamedValue& field : kComponentFields) j[field.name] = shortestForm(state.values.*field.field);
+  for (const NamedValue& field : kComponentFields) j[field.name] = shortestDecimal(state.values.*field.field);
   nlohmann::ordered_json panel = nlohmann::ordered_json::array();
   for (const PanelRow& row : panelRows(state)) {
     panel.push_back({{"label", cp437ToUtf8(row.label)}, {"value", cp437ToUtf8(row.value)}});
@@ -186,29 +169,76 @@ void computeDesign(DesignState& state, const TableLocation& tables) {
 }
 
 int runDesignCommand(const DesignRequest& request, const TableLocation& tables, std::ostream& out, std::ostream& err) {
+  if (request.sweep) return runSweepCommand(*request.sweep, tables, out, err);
   DesignState state;
   if (auto rejection = prepareDesignInputs(request, state.inputs)) {
     err << "quarlent: " << *rejection << "\n";
     return kExitUsage;
   }
+  if (request.toleranceRuns < 0) {
+    err << "quarlent: the number of tolerance runs cannot be negative\n";
+    return kExitUsage;
+  }
+  PartTolerances tolerances;
   try {
     computeDesign(state, tables);
+    if (request.toleranceRuns > 0) tolerances = stockTolerances(state, tables);
   } catch (const TableFault& fault) {
     err << "quarlent: " << fault.file().string() << ": " << fault.what() << "\n";
     return kExitTableFault;
   }
+  int status = kExitNormal;
   if (request.pngFile) {
     if (auto error = writeResultsPicture(state, tables, *request.pngFile)) {
       err << "quarlent: " << request.pngFile->string() << ": " << *error << "\n";
       return 1;
     }
   }
+  if (request.netlistFile) {
+    std::ofstream file(*request.netlistFile);
+    file << writeNetlist(state);
+    file.close();
+    if (!file) {
+      err << "quarlent: " << request.netlistFile->string() << ": cannot write the netlist\n";
+      return 1;
+    }
+  }
+
+  const OscillatorCircuit circuit = oscillatorCircuit(state);
+  std::optional<SimulationResult> simulation;
+  if (request.simulate) {
+    simulation = simulateCircuit(circuit, request.simulation);
+    if (simulation->verdict == SimulationVerdict::kFailed) {
+      err << "quarlent: the simulation failed: " << simulation->error << "\n";
+      status = 1;
+    }
+  }
+  std::optional<ToleranceSummary> spread;
+  if (request.toleranceRuns > 0) {
+    spread = runToleranceAnalysis(circuit, tolerances, request.toleranceRuns, request.seed, request.simulation,
+                                  request.jobs);
+    if (spread->simulationFailures > 0) {
+      for (const SimulationResult& run : spread->results) {
+        if (run.verdict != SimulationVerdict::kFailed) continue;
+        err << "quarlent: " << spread->simulationFailures << " of the tolerance runs failed to simulate; the first: "
+            << run.error << "\n";
+        break;
+      }
+      status = 1;
+    }
+  }
+
   if (request.json) {
-    out << toJson(state).dump(2) << "\n";
+    nlohmann::ordered_json j = toJson(state);
+    if (simulation) j["simulation"] = simulationJson(*simulation, circuit.frequencyHz);
+    if (spread) j["tolerance"] = toleranceJson(*spread, tolerances, request.seed);
+    out << j.dump(2) << "\n";
   } else {
     writeTable(state, out);
+    if (simulation) writeSimulationReport(*simulation, circuit.frequencyHz, out);
+    if (spread) writeToleranceReport(*spread, tolerances, request.seed, out);
   }
-  return out.good() ? kExitNormal : 1;
+  return out.good() ? status : 1;
 }
 
 }  // namespace quarlent

@@ -1,12 +1,16 @@
 #pragma once
 // `quarlent design`: one design computed without a screen, for scripts.
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
 
+#include "app/sweep_command.h"
 #include "design/design_state.h"
+#include "design/simulation.h"
 #include "design/standard_value_table.h"
+#include "design/tolerance_analysis.h"
 
 namespace quarlent {
 
@@ -16,6 +20,14 @@ struct DesignRequest {
   bool pnp = false;
   bool json = false;
   std::optional<std::filesystem::path> pngFile;
+  std::optional<std::filesystem::path> netlistFile;  // the netlist, for ngspice on its own
+  bool simulate = false;                             // the simulation check of the design
+  int toleranceRuns = 0;                             // Monte Carlo runs of the tolerance spread
+  std::uint64_t seed = 1;                            // of the tolerance spread
+  unsigned jobs = 0;                                 // simulations at once; 0: one for each core
+  SimulationOptions simulation;
+  // Set: the request is a sweep, and runDesignCommand runs that instead.
+  std::optional<SweepRequest> sweep;
 };
 
 // Checks the request as the entry screen checks its answers and fills the
@@ -26,7 +38,9 @@ std::optional<std::string> prepareDesignInputs(const DesignRequest& request, Des
 // interactive program, on a console nobody sees). Throws TableFault.
 void computeDesign(DesignState& state, const TableLocation& tables);
 
-// Runs the command; gives the exit status.
+// Runs the command; gives the exit status: 0, 2 for a rejected request, 1
+// for a table fault, a file that cannot be written or a simulation that
+// failed to run (the design and whatever did run are reported first).
 int runDesignCommand(const DesignRequest& request, const TableLocation& tables, std::ostream& out, std::ostream& err);
 
 }  // namespace quarlent

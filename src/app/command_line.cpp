@@ -45,6 +45,43 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   design->add_flag("--json", result.design.json, "Write the design as one JSON object");
   std::string png;
   design->add_option("--png", png, "Write the results screen as a PNG picture")->type_name("FILE");
+  std::string netlist;
+  design->add_option("--netlist", netlist, "Write the circuit as a netlist for ngspice (run: ngspice -b FILE)")
+      ->type_name("FILE");
+  design->add_flag("--simulate", result.design.simulate,
+                   "Simulate the circuit in ngspice and measure its frequency and output amplitude");
+  design->add_option("--tolerance", result.design.toleranceRuns,
+                     "Simulate N circuits with every part drawn within its tolerance; report the frequency spread")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1000000));
+  design->add_option("--seed", result.design.seed, "Seed of the tolerance runs (default 1)")->type_name("S");
+  design->add_option("--jobs", result.design.jobs, "Simulations run at once (default: one for each core)")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 4096u));
+
+  SweepRequest sweepRequest;
+  CLI::App* sweep = app.add_subcommand("sweep", "Designs over a log-spaced range of frequencies, as CSV");
+  std::string from, to, sweepLoad, csv, sweepPng;
+  sweep->add_option("--from", from, "Lowest frequency in Hz")
+      ->required()
+      ->check(CLI::Validator(checkEngineeringNumber, "NUMBER"));
+  sweep->add_option("--to", to, "Highest frequency in Hz")
+      ->required()
+      ->check(CLI::Validator(checkEngineeringNumber, "NUMBER"));
+  sweep->add_option("--points", sweepRequest.points, "Number of frequencies, log-spaced, both ends included")
+      ->required()
+      ->check(CLI::Range(1, 100000));
+  sweep->add_option("--load", sweepLoad, "Load resistance in ohms (default and 0: 5000)")
+      ->check(CLI::Validator(checkEngineeringNumber, "NUMBER"));
+  sweep->add_flag("--pnp", sweepRequest.pnp, "PNP designs (default NPN)");
+  sweep->add_flag("--simulate", sweepRequest.simulate, "Simulate every design and add what it measures");
+  sweep->add_option("--csv", csv, "Write the CSV to FILE (default: the output)")->type_name("FILE");
+  sweep->add_option("--png", sweepPng, "Plot target against simulated frequency and the amplitude (with --simulate)")
+      ->type_name("FILE");
+  sweep->add_option("--jobs", sweepRequest.jobs, "Simulations run at once (default: one for each core)")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 4096u));
+  app.require_subcommand(0, 1);
 
   try {
     app.parse(argc, argv);
@@ -66,6 +103,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     result.design.frequencyHz = *parseEngineeringNumber(frequency);
     if (!load.empty()) result.design.loadOhms = *parseEngineeringNumber(load);
     if (!png.empty()) result.design.pngFile = png;
+    if (!netlist.empty()) result.design.netlistFile = netlist;
+  }
+  if (*sweep) {
+    result.command = CommandLine::Command::kDesign;
+    sweepRequest.fromHz = *parseEngineeringNumber(from);
+    sweepRequest.toHz = *parseEngineeringNumber(to);
+    if (!sweepLoad.empty()) sweepRequest.loadOhms = *parseEngineeringNumber(sweepLoad);
+    if (!csv.empty()) sweepRequest.csvFile = csv;
+    if (!sweepPng.empty()) sweepRequest.pngFile = sweepPng;
+    result.design.sweep = sweepRequest;
   }
   return result;
 }

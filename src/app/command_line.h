@@ -12,6 +12,7 @@
 namespace quarlent {
 
 struct CommandLine {
+  // kDesign: a batch command, `design` or `sweep` (design.sweep set).
   enum class Command { kInteractive, kDesign, kDone } command = Command::kInteractive;
   std::optional<std::filesystem::path> tablesDirectory;  // --tables
   std::string graphics = "auto";                         // --graphics

@@ -114,6 +114,9 @@ std::optional<SimulationVerdict> judge(const RunMeasurement& m) {
       m.secondHalf->periods >= 2) {
     return SimulationVerdict::kOscillates;
   }
+  // Below the floor there is nothing left but the simulator's residue,
+  // whose ups and downs mean nothing.
+  if (m.rmsSecondHalf < kSignalFloorVrms) return SimulationVerdict::kDecays;
   if (m.rmsSecondHalf < kOscillationThresholdVrms && change <= 0) return SimulationVerdict::kDecays;
   return std::nullopt;
 }

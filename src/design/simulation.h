@@ -5,10 +5,10 @@
 // Verdict. The last kept periods are measured in two halves. The circuit
 // oscillates when, in the second half, the output is at least
 // kOscillationThresholdVrms and its rms differs from the first half's by no
-// more than kSteadyChange. A run that is neither clearly dead (below the
-// threshold and falling) nor steady is run again, longer; what is still not
-// steady then is reported as not settled, which does not count as
-// oscillating.
+// more than kSteadyChange. It decays when the output ends below the
+// threshold and falling, or below kSignalFloorVrms at all. A run that is
+// neither is run again, longer; what is still neither then is reported as
+// not settled, which does not count as oscillating.
 #include <chrono>
 #include <filesystem>
 #include <functional>

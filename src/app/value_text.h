@@ -1,0 +1,22 @@
+#pragma once
+// Design values as text for the batch commands: the shortest digits that
+// read back as the stored single-precision value.
+#include <string>
+
+namespace quarlent {
+
+// The binary64 value of the shortest decimal that reads back as `value`,
+// so that a JSON writer prints the same short digits.
+double shortestDecimal(float value);
+
+// Those digits, without an exponent where the value reads better plainly
+// (ohms and hertz), with one for the small farads.
+std::string plainDigits(float value);
+
+// A measured (binary64) value to `digits` significant digits.
+std::string measuredText(double value, int digits = 6);
+
+// A frequency for a reader: "0.1 Hz", "4.7 kHz", "10 MHz" (6 digits at most).
+std::string hertzText(double hz);
+
+}  // namespace quarlent

@@ -1,0 +1,239 @@
+// Runs of ngspice on designs that the engine computes. Each first run
+// simulates 400 periods at 100 points a period and takes a fraction of a
+// second whatever the frequency; 1 kHz keeps the numbers easy to read.
+#include "design/simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/batch_design.h"
+#include "app/sweep_command.h"
+#include "design/tolerance_analysis.h"
+#include "services/program_exit.h"
+
+namespace quarlent {
+namespace {
+
+const TableLocation kTables{QUARLENT_TEST_DATA_DIR};
+
+DesignState design(double frequency, double load, bool pnp) {
+  DesignRequest request;
+  request.frequencyHz = frequency;
+  request.loadOhms = load;
+  request.pnp = pnp;
+  DesignState state;
+  EXPECT_FALSE(prepareDesignInputs(request, state.inputs).has_value());
+  computeDesign(state, kTables);
+  return state;
+}
+
+// What the design's own relation f = 0.065 / (R C) gives with the standard
+// phase capacitor: 0.065 / (15400 x 4.7 nF) = 898 Hz for every 1 kHz design.
+double networkFrequency(const DesignState& s) { return 0.065 / (double(s.values.rPhase) * s.values.cPhase); }
+
+struct DesignCase {
+  const char* name;
+  double frequency, load;
+  bool pnp;
+  SimulationVerdict verdict;
+};
+
+// Bands, for the designs that oscillate:
+// - frequency within 5 % of the 898 Hz that the stock 4.7 nF phase
+//   capacitors set. The bias divider and the base's input resistance load
+//   the network's last section and pull the frequency down by a few per
+//   cent; the rest of the distance to the 1 kHz target (-10 %) is the E6
+//   capacitor series.
+// - amplitude 0.7 to 1.4 V rms, 1 V within 3 dB: nothing in the circuit
+//   holds the level; it settles where the transistor's gain has sagged to
+//   the loop's loss, which for these designs lies near the design's 1 V.
+// The default 5 kohm load at 1 kHz does not oscillate with the models'
+// typical current gain: the stage gain of 29.3 leaves 1 % for the loading
+// that the design leaves out.
+TEST(Simulation, OneKilohertzDesigns) {
+  const DesignCase cases[] = {
+      {"NPN into 10 kohm oscillates", 1000, 10000, false, SimulationVerdict::kOscillates},
+      {"PNP into 100 kohm oscillates", 1000, 100000, true, SimulationVerdict::kOscillates},
+      {"NPN into the default 5 kohm dies away", 1000, 5000, false, SimulationVerdict::kDecays},
+  };
+  for (const DesignCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DesignState state = design(c.frequency, c.load, c.pnp);
+    const SimulationResult r = simulateCircuit(oscillatorCircuit(state));
+    ASSERT_EQ(r.verdict, c.verdict) << verdictName(r.verdict) << " " << r.error;
+    ASSERT_TRUE(r.amplitudeVrms.has_value());
+    if (c.verdict != SimulationVerdict::kOscillates) {
+      EXPECT_LT(*r.amplitudeVrms, kOscillationThresholdVrms);
+      continue;
+    }
+    EXPECT_EQ(r.simulatedPeriods, 400);
+    ASSERT_TRUE(r.frequencyHz.has_value());
+    EXPECT_NEAR(*r.frequencyHz / networkFrequency(state), 1, 0.05) << *r.frequencyHz;
+    EXPECT_GE(*r.amplitudeVrms, 0.7);
+    EXPECT_LE(*r.amplitudeVrms, 1.4);
+    EXPECT_LE(std::fabs(r.amplitudeChange), kSteadyChange);
+  }
+}
+
+TEST(Simulation, WithoutC3TheLoopIsOpenAndNothingOscillates) {
+  const DesignState state = design(1000, 10000, false);
+  const auto broken = [&](const NetlistOptions& options) {
+    std::string text = writeNetlist(state, options);
+    const std::size_t c3 = text.find("\nC3 ");
+    EXPECT_NE(c3, std::string::npos);
+    text.erase(c3 + 1, text.find('\n', c3 + 1) - c3);
+    return text;
+  };
+  ASSERT_EQ(broken(NetlistOptions{}).find("\nC3 "), std::string::npos);
+  const SimulationResult r = simulateNetlist(broken, state.inputs.frequencyHz);
+  EXPECT_EQ(r.verdict, SimulationVerdict::kDecays) << verdictName(r.verdict) << " " << r.error;
+  EXPECT_FALSE(r.oscillates());
+}
+
+// The simulator's own failures are results, never a hang or a throw.
+class SimulationFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    circuit_ = oscillatorCircuit(design(1000, 10000, false));
+    directory_ = std::filesystem::path(::testing::TempDir()) / "quarlent-simulation-failure";
+    std::filesystem::create_directories(directory_);
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  // A stand-in for the simulator: a shell script with this body.
+  std::string script(const std::string& name, const std::string& body) {
+    const auto path = directory_ / name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path.string();
+  }
+
+  OscillatorCircuit circuit_;
+  std::filesystem::path directory_;
+};
+
+TEST_F(SimulationFailure, EachWayOfFailingSaysWhat) {
+  struct Case {
+    const char* name;
+    std::string program;
+    const char* error;
+  } cases[] = {
+      {"not installed", "quarlent-no-such-simulator", "quarlent-no-such-simulator could not be started: "},
+      {"ends with an error", script("error", "echo 'Error: bad netlist'; exit 1"), " ended with status 1 (Error: bad netlist)"},
+      {"writes no data", script("silent", "exit 0"), "the simulator wrote no data"},
+      {"hangs", script("hang", "exec sleep 30"), " ran past its time limit and was stopped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimulationOptions options;
+    options.program = c.program;
+    options.timeLimit = std::chrono::milliseconds(300);
+    const SimulationResult r = simulateCircuit(circuit_, options);
+    EXPECT_EQ(r.verdict, SimulationVerdict::kFailed);
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    EXPECT_FALSE(r.frequencyHz.has_value());
+  }
+}
+
+// Into 100 kohm the design oscillates firmly (about 3 V rms), so every run
+// is decided by its first, short simulation.
+TEST(ToleranceAnalysis, AFixedSeedGivesTheSameRunsWhateverTheThreads) {
+  const DesignState state = design(1000, 100000, false);
+  const PartTolerances tolerances = stockTolerances(state, kTables);
+  const OscillatorCircuit nominal = oscillatorCircuit(state);
+  const ToleranceSummary a = runToleranceAnalysis(nominal, tolerances, 6, 2024, SimulationOptions{}, 3);
+  const ToleranceSummary b = runToleranceAnalysis(nominal, tolerances, 6, 2024, SimulationOptions{}, 1);
+  ASSERT_EQ(a.results.size(), 6u);
+  ASSERT_EQ(b.results.size(), 6u);
+  EXPECT_EQ(a.simulationFailures, 0);
+  for (std::size_t i = 0; i < a.results.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(a.results[i].verdict, b.results[i].verdict);
+    EXPECT_EQ(a.results[i].frequencyHz, b.results[i].frequencyHz);
+    EXPECT_EQ(a.results[i].amplitudeVrms, b.results[i].amplitudeVrms);
+  }
+  EXPECT_EQ(a.failedToOscillate, b.failedToOscillate);
+  ASSERT_EQ(a.frequency.has_value(), b.frequency.has_value());
+  if (a.frequency) {
+    EXPECT_EQ(a.frequency->meanHz, b.frequency->meanHz);
+    EXPECT_EQ(a.frequency->percentile95Hz, b.frequency->percentile95Hz);
+  }
+}
+
+TEST(DesignCommand, JsonGainsTheSimulationAndTheToleranceSpread) {
+  DesignRequest request;
+  request.frequencyHz = 1000;
+  request.loadOhms = 100000;
+  request.json = true;
+  request.simulate = true;
+  request.toleranceRuns = 3;
+  request.seed = 5;
+  request.jobs = 3;
+  std::ostringstream out, err;
+  ASSERT_EQ(runDesignCommand(request, kTables, out, err), kExitNormal) << err.str();
+  const auto j = nlohmann::json::parse(out.str());
+  const auto& s = j.at("simulation");
+  EXPECT_EQ(s.at("oscillates"), true);
+  EXPECT_EQ(s.at("verdict"), "oscillates");
+  EXPECT_NEAR(s.at("frequencyHz").get<double>(), 856, 9);
+  EXPECT_NEAR(s.at("frequencyError").get<double>(), s.at("frequencyHz").get<double>() / 1000 - 1, 1e-12);
+  EXPECT_GT(s.at("amplitudeVrms").get<double>(), 0.7);
+  EXPECT_EQ(s.at("targetFrequencyHz"), 1000);
+  const auto& t = j.at("tolerance");
+  EXPECT_EQ(t.at("runs"), 3);
+  EXPECT_EQ(t.at("seed"), 5);
+  EXPECT_EQ(t.at("tolerances").at("cPhase"), 0.1);
+  EXPECT_EQ(t.at("tolerances").at("resistors"), 0.01);
+  EXPECT_EQ(t.at("oscillated").get<int>() + t.at("failedToOscillate").get<int>(), 3);
+}
+
+TEST(DesignCommand, AFailedSimulationIsReportedAndEndsWithStatusOne) {
+  DesignRequest request;
+  request.frequencyHz = 1000;
+  request.simulate = true;
+  request.simulation.program = "quarlent-no-such-simulator";
+  std::ostringstream out, err;
+  EXPECT_EQ(runDesignCommand(request, kTables, out, err), 1);
+  EXPECT_NE(out.str().find("Result          simulation failed: quarlent-no-such-simulator could not be started"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(err.str().find("the simulation failed"), std::string::npos) << err.str();
+}
+
+TEST(SweepCommand, WithTheSimulationTheCsvGainsWhatItMeasures) {
+  SweepRequest request;
+  request.fromHz = 1000;
+  request.toHz = 4000;
+  request.points = 2;
+  request.loadOhms = 10000;
+  request.simulate = true;
+  request.pngFile = std::filesystem::path(::testing::TempDir()) / "quarlent-sweep.png";
+  std::ostringstream out, err;
+  ASSERT_EQ(runSweepCommand(request, kTables, out, err), kExitNormal) << err.str();
+  std::istringstream lines(out.str());
+  std::string heading, oscillating, dying;
+  std::getline(lines, heading);
+  std::getline(lines, oscillating);
+  std::getline(lines, dying);
+  const std::string kMeasured = ",verdict,oscillates,simulatedFrequencyHz,frequencyError,amplitudeVrms";
+  ASSERT_GE(heading.size(), kMeasured.size());
+  EXPECT_EQ(heading.substr(heading.size() - kMeasured.size()), kMeasured);
+  EXPECT_EQ(oscillating.rfind("1000,10000,NPN,2N5089,", 0), 0u) << oscillating;
+  EXPECT_NE(oscillating.find(",oscillates,true,881."), std::string::npos) << oscillating;
+  EXPECT_NE(oscillating.find(",-0.118"), std::string::npos) << oscillating;
+  // At 4 kHz the phase capacitors are 820 pF, and the collector-base
+  // capacitance, multiplied by the stage gain, loads the network too much.
+  EXPECT_NE(dying.find(",decays,false,"), std::string::npos) << dying;
+
+  std::ifstream picture(*request.pngFile, std::ios::binary);
+  char signature[8] = {};
+  picture.read(signature, sizeof signature);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  std::filesystem::remove(*request.pngFile);
+}
+
+}  // namespace
+}  // namespace quarlent
