@@ -90,13 +90,15 @@ struct TerminalDevice::State {
   GraphicsProtocol protocol = GraphicsProtocol::kCells;
   ColorDepth depth = ColorDepth::kNone;
   TerminalKeyDecoder decoder;
-  // Colour pairs by terminal colours. Pair 0 is the console's current
-  // colours: ncurses returns to pair 0 after every update, so a character
-  // typed in the current colours costs only itself.
-  std::map<std::pair<int, int>, short> pairs;  // pairs 1 and up; never pair 0's colours
-  std::vector<short> freePairs;                 // given back, to be used again
+  // Colour pairs by terminal colours, each made once and never changed
+  // (ncurses' index of pairs by colours loses memory when they change).
+  // Pair 0 holds the colours answers are typed in: ncurses returns to
+  // pair 0 after every update, so a character typed in them costs only
+  // itself. With pair 0 in use, the 64 colour combinations of an 8-colour
+  // terminal fit its 64 pairs.
+  std::map<std::pair<int, int>, short> pairs;  // pairs 1 and up
   short nextPair = 1;
-  std::pair<int, int> pairZero{-2, -2};
+  std::pair<int, int> pairZero{-1, -1};
   std::optional<TerminalFrame> last;        // redrawn after a size change
   bool pictureShown = false;                // raw picture bytes on the screen
   std::string cursorStyle;                  // "Ss": sets the cursor shape
@@ -112,7 +114,6 @@ struct TerminalDevice::State {
   void release();
   short pairFor(int fg, int bg);
   short surroundPair();
-  void setPairZero(int fg, int bg);
   void fillOutside(int top, int left, int rows, int columns);
   void draw(const TerminalFrame& frame);
   void drawNotice(const TerminalFrame& frame);
@@ -187,8 +188,9 @@ void TerminalDevice::State::takeOver() {
   if (has_colors()) {
     start_color();
     depth = colorDepthFor(COLORS);
-    const TerminalColor start = terminalColorFor(7, 0, depth);
-    setPairZero(start.fg, start.bg);
+    const TerminalColor typing = terminalColorFor(options.typingFg, options.typingBg, depth);
+    assume_default_colors(typing.fg, typing.bg);
+    pairZero = {typing.fg, typing.bg};
   }
 
   for (const KeySequence& alternative : alternativeKeySequences()) {
@@ -248,49 +250,17 @@ short TerminalDevice::State::pairFor(int fg, int bg) {
   if (std::pair{fg, bg} == pairZero) return 0;
   const auto found = pairs.find({fg, bg});
   if (found != pairs.end()) return found->second;
-  short pair = 0;
-  if (!freePairs.empty()) {
-    pair = freePairs.back();
-    freePairs.pop_back();
-  } else if (nextPair < COLOR_PAIRS) {
-    pair = nextPair++;
-  } else {
-    return 0;  // more colours than the terminal has pairs for
-  }
+  if (nextPair >= COLOR_PAIRS) return 0;  // more colours than the terminal has pairs for
+  const short pair = nextPair++;
   init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
   pairs[{fg, bg}] = pair;
   return pair;
 }
 
 // Everything outside the grid, and the size notice, is light grey on black.
-// (The terminal's own colours cannot be named once pair 0 is set: ncurses
-// then takes "default" to mean pair 0's colours.)
 short TerminalDevice::State::surroundPair() {
   const TerminalColor colour = terminalColorFor(7, 0, depth);
   return depth == ColorDepth::kNone ? 0 : pairFor(colour.fg, colour.bg);
-}
-
-void TerminalDevice::State::setPairZero(int fg, int bg) {
-  const std::pair<int, int> colours{fg, bg};
-  if (colours == pairZero) return;
-  // The pair that held the new colours passes to the old pair-0 colours,
-  // so that the pairs never run out: an 8-colour terminal has 63 besides
-  // pair 0 for its 64 colour combinations.
-  const auto held = pairs.find(colours);
-  if (held != pairs.end()) {
-    const short pair = held->second;
-    pairs.erase(held);
-    if (pairZero.first >= 0) {
-      init_pair(pair, static_cast<short>(pairZero.first), static_cast<short>(pairZero.second));
-      pairs[pairZero] = pair;
-    } else {
-      freePairs.push_back(pair);
-    }
-  }
-  // ncurses repaints the cells of a pair whose colours change (pair 0
-  // here, and the pair passed on above).
-  assume_default_colors(fg, bg);
-  pairZero = colours;
 }
 
 // Blanks in the surround's colours everywhere but the grid of `rows` x
@@ -355,10 +325,6 @@ void TerminalDevice::State::draw(const TerminalFrame& frame) {
     clearok(curscr, TRUE);
     if (protocol == GraphicsProtocol::kKitty) writeAll(options.outputFd, kKittyDeleteAll);
     pictureShown = false;
-  }
-  if (depth != ColorDepth::kNone) {
-    const TerminalColor current = terminalColorFor(frame.currentFg, frame.currentBg, depth);
-    setPairZero(current.fg, current.bg);
   }
   werase(stdscr);
   const GridPlacement at = placeGrid(frame.columns, frame.rows, COLS, LINES);

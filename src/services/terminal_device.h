@@ -35,6 +35,10 @@ struct TerminalOptions {
   int outputFd = 1;
   std::string terminalType;  // terminfo name; empty: $TERM
   std::chrono::milliseconds detectionTimeout{150};
+  // The colours answers are typed in (palette indexes); a character typed
+  // in them costs the terminal only the character itself.
+  int typingFg = 15;
+  int typingBg = 1;
 };
 
 // True when standard input and output are both a terminal.

@@ -515,9 +515,10 @@ TEST(TerminalDeviceScreen, EveryColourPairOnEightAndSixteenColourTerminals) {
   }
 }
 
-TEST(TerminalDeviceScreen, ChangingTheCurrentColoursKeepsWhatIsShown) {
-  // The current colours decide how the device uses its colour pairs; the
-  // cells written before must show as they were whatever those become.
+TEST(TerminalDeviceScreen, ColoursStayRightWhileTheScreenChanges) {
+  // Random writes in random colours, presented one by one: every frame
+  // shows exactly, on a terminal with pairs to spare and on one whose 64
+  // pairs are just enough.
   for (const char* type : {"xterm-256color", "xterm"}) {
     SCOPED_TRACE(type);
     EmulatedTerminal terminal(25, 80);

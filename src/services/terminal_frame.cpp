@@ -33,9 +33,6 @@ TerminalFrame frameOf(const TextConsole& console, GraphicsProtocol protocol) {
                                                          : encodeKitty(console.surface());
   }
 
-  frame.currentFg = static_cast<std::uint8_t>(console.foreground());
-  frame.currentBg = console.mode() == ScreenMode::kText ? static_cast<std::uint8_t>(console.background()) : 0;
-
   frame.cursor.visible = console.cursorVisible();
   frame.cursor.block = console.insertMode();
   frame.cursor.row = std::clamp(console.cursorRow(), 1, frame.rows);

@@ -35,10 +35,6 @@ struct TerminalFrame {
   int rows = 0;
   std::vector<FrameCell> cells;  // row-major
   FrameCursor cursor;
-  // The console's current colours, in which the next typed character
-  // will show (palette indexes; the background is 0 in the graphics mode).
-  std::uint8_t currentFg = 7;
-  std::uint8_t currentBg = 0;
   // kSixel or kKitty: `picture` holds the whole graphics screen in that
   // protocol, to be shown at the grid's top left; the cells are blank.
   GraphicsProtocol pictureProtocol = GraphicsProtocol::kCells;

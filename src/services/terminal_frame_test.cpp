@@ -34,8 +34,6 @@ TEST(TerminalFrame, TextModeCellsInUnicodeWithTheirColours) {
   EXPECT_EQ(frame.at(25, 1), (FrameCell{U'Y', 14, 1, true}));
   EXPECT_EQ(frame.at(1, 1), (FrameCell{U' ', 1, 3, false}));
   EXPECT_EQ(frame.at(25, 80), (FrameCell{U' ', 1, 3, false})) << "the last row is cleared too";
-  EXPECT_EQ(frame.currentFg, 14);
-  EXPECT_EQ(frame.currentBg, 1);
   EXPECT_TRUE(frame.picture.empty());
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -89,7 +87,6 @@ TEST(TerminalFrame, GraphicsModeByProtocol) {
   }
   EXPECT_EQ(cells.at(3, 5).glyph, U'R');
   EXPECT_TRUE(cells.picture.empty());
-  EXPECT_EQ(cells.currentBg, 0);
 
   struct Case {
     GraphicsProtocol protocol;
