@@ -48,7 +48,8 @@ class TerminalDevice final : public ConsoleDevice {
  public:
   // Takes the terminal over. Throws std::invalid_argument for an unknown
   // `graphics` text, std::runtime_error when the input is not a terminal
-  // or the terminal type is unknown; the terminal is then left as it was.
+  // or the terminal type is unknown or cannot place the cursor ("dumb");
+  // the terminal is then left as it was.
   explicit TerminalDevice(const TerminalOptions& options = {});
   ~TerminalDevice() override;
   TerminalDevice(const TerminalDevice&) = delete;
