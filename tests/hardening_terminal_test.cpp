@@ -31,7 +31,7 @@ TEST(TerminalFaults, TerminatingSignalsAtEachScreenGiveTheTerminalBack) {
   for (Screen screen : kScreens) {
     for (const SignalCase& sig : kSignals) {
       SCOPED_TRACE(std::string(sig.name) + " at the " + screenName(screen) + " screen");
-      PtySession s(programArguments(), kRows, kColumns);
+      PtySession s(programArguments(), kRows, kColumns, programEnvironment());
       ASSERT_TRUE(reach(s, screen)) << s.screenText();
       s.signal(sig.number);
       const std::optional<int> status = s.waitExit();
@@ -48,7 +48,7 @@ TEST(TerminalFaults, TerminatingSignalsAtEachScreenGiveTheTerminalBack) {
 TEST(TerminalFaults, ScreenComesBackAfterTheTerminalWasTooSmall) {
   for (Screen screen : kScreens) {
     SCOPED_TRACE(std::string("at the ") + screenName(screen) + " screen");
-    PtySession s(programArguments(), kRows, kColumns);
+    PtySession s(programArguments(), kRows, kColumns, programEnvironment());
     ASSERT_TRUE(reach(s, screen)) << s.screenText();
     s.settle();
     const std::string before = s.screenText();
@@ -98,14 +98,14 @@ void hangUp() {
 }
 
 // Waits for `pid` to end, for at most ten seconds; gives the CPU time it had
-// used when last seen alive, or none when it was still running.
-std::optional<long> lastCpuTicksBeforeEnd(int pid) {
-  std::optional<long> last = cpuTicks(pid);
+// used when last seen alive (`ticks` when it was gone at once), or none
+// when it was still running.
+std::optional<long> lastCpuTicksBeforeEnd(int pid, long ticks) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
     const std::optional<long> now = cpuTicks(pid);
-    if (!now) return last;
-    last = now;
+    if (!now) return ticks;
+    ticks = *now;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return std::nullopt;
@@ -133,7 +133,7 @@ TEST(TerminalFaults, HangUpAtEachScreenEndsTheProgramWithoutSpinning) {
       if (c.underShell) {
         argv.insert(argv.begin(), {"/bin/sh", "-c", "trap '' HUP; \"$0\" \"$@\"; exit $?"});
       }
-      PtySession s(argv, kRows, kColumns);
+      PtySession s(argv, kRows, kColumns, programEnvironment());
       ASSERT_TRUE(reach(s, screen)) << s.screenText();
       const std::optional<int> program = c.underShell ? firstChild(s.pid()) : std::optional<int>(s.pid());
       ASSERT_TRUE(program.has_value());
@@ -141,7 +141,7 @@ TEST(TerminalFaults, HangUpAtEachScreenEndsTheProgramWithoutSpinning) {
       ASSERT_TRUE(before.has_value());
 
       hangUp();
-      const std::optional<long> last = lastCpuTicksBeforeEnd(*program);
+      const std::optional<long> last = lastCpuTicksBeforeEnd(*program, *before);
       ASSERT_TRUE(last.has_value()) << "the program is still running ten seconds after the hang-up";
       EXPECT_LT(*last - *before, ticksPerSecond / 2) << "the program spun on the dead terminal";
       EXPECT_EQ(s.waitExit(std::chrono::seconds(5)), std::optional<int>(c.status));

@@ -7,10 +7,13 @@ quarlent_tests(hardening_tests
     tests/hardening_tables_test.cpp
     tests/hardening_terminal_test.cpp
     tests/hardening_soak_test.cpp
-  LIBS q_pty q_app q_batch
+  LIBS q_pty q_app
   LABELS hardening)
 if(TARGET hardening_tests)
   target_include_directories(hardening_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  if(QUARLENT_SANITIZE)
+    target_compile_definitions(hardening_tests PRIVATE QUARLENT_SANITIZED=1)
+  endif()
   foreach(needed quarlent quarlent_tables quarlent_font)
     if(TARGET ${needed})
       add_dependencies(hardening_tests ${needed})
