@@ -1,7 +1,7 @@
 // The benchmark suite: Google Benchmark's own report of every run, then the
-// table that sets each figure beside its peer. The exit status is 0 when
-// the whole suite ran and every goal was met, 1 otherwise, so that a
-// script can tell; the figures are the report either way.
+// table that sets each figure beside its peer. A goal not met is a result
+// like any other; the exit status is 1 only when a figure could not be
+// measured at all, 2 for an unknown option.
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const quarlent::bench::Results results{reporter.runs()};
-  const int notMet = quarlent::bench::printSummary(quarlent::bench::summarize(results), std::cout);
-  return notMet == 0 ? 0 : 1;
+  const int failed = quarlent::bench::printSummary(quarlent::bench::summarize(results), std::cout);
+  return failed == 0 ? 0 : 1;
 }

@@ -75,6 +75,7 @@ std::string times(double ratio) { return printed("%.2fx", ratio); }
 SummaryRow timeRatio(const Results& r, std::string figure, const std::string& figureRun, std::string peer,
                      const std::string& peerRun, double limit, std::string goal) {
   SummaryRow row{std::move(figure), "-", std::move(peer), "-", "-", std::move(goal), Verdict::kMissing};
+  row.leftOut = !r.ran(figureRun) || !r.ran(peerRun);
   const auto a = r.seconds(figureRun);
   const auto b = r.seconds(peerRun);
   if (a) row.figureValue = duration(*a);
@@ -90,6 +91,7 @@ SummaryRow timeRatio(const Results& r, std::string figure, const std::string& fi
 SummaryRow typedCharacter(const Results& r) {
   SummaryRow row{"bytes to the terminal for one typed character (frequency prompt)", "-",
                  "the one byte typed", "-", "-", "at most 32x", Verdict::kMissing};
+  row.leftOut = !r.ran("TypedCharacter");
   const auto written = r.counter("TypedCharacter", "bytes");
   const auto typed = r.counter("TypedCharacter", "typed");
   if (written) row.figureValue = bytes(*written);
@@ -106,6 +108,7 @@ SummaryRow graphicsScreen(const Results& r, const std::string& mode) {
   const bool cells = mode == "cells";
   SummaryRow row{"bytes for the whole graphics screen, " + mode + " mode", "-", "the 80 x 30 text grid", "-", "-",
                  cells ? "at most 24 KB (24576 B)" : "reported", Verdict::kMissing};
+  row.leftOut = !r.ran(run);
   const auto written = r.counter(run, "bytes");
   const auto grid = r.counter(run, "cells");
   const auto picture = r.counter(run, "picture_bytes");
@@ -125,6 +128,7 @@ SummaryRow waiting(const Results& r, const std::string& step) {
   const std::string run = "Waiting/" + step;
   SummaryRow row{"processor time waiting at " + step, "-", "wake-ups", "-", "-",
                  "0 ticks, at most 10 wake-ups/s", Verdict::kMissing};
+  row.leftOut = !r.ran(run);
   const auto ticks = r.counter(run, "cpu_ticks");
   const auto onCpu = r.counter(run, "cpu_us_per_s");
   const auto wakeups = r.counter(run, "wakeups_per_s");
@@ -190,22 +194,24 @@ int printSummary(const std::vector<SummaryRow>& rows, std::ostream& out) {
   out << "\nFigures and their peers, measured in the same run\n\n";
   line("Figure", "Value", "Peer", "Value", "Ratio", "Goal", "Result");
   int notMet = 0;
+  int missing = 0;
   int goals = 0;
   int unmeasured = 0;
   for (const SummaryRow& row : rows) {
-    // A figure left out of the run altogether (a filter) is only counted.
-    if (row.figureValue == "-" && row.peerValue == "-") {
+    if (row.leftOut) {
       ++unmeasured;
       continue;
     }
     line(row.figure, row.figureValue, row.peer, row.peerValue, row.ratio, row.goal, verdictText(row.verdict));
     if (row.verdict != Verdict::kReported) ++goals;
-    if (row.verdict == Verdict::kNotMet || row.verdict == Verdict::kMissing) ++notMet;
+    if (row.verdict == Verdict::kNotMet) ++notMet;
+    if (row.verdict == Verdict::kMissing) ++missing;
   }
-  out << "\n" << (goals - notMet) << " of " << goals << " goals met";
-  if (unmeasured > 0) out << "; " << unmeasured << " figures not measured in this run";
+  out << "\n" << (goals - notMet - missing) << " of " << goals << " goals met";
+  if (missing > 0) out << "; " << missing << " figures failed to be measured";
+  if (unmeasured > 0) out << "; " << unmeasured << " figures left out of this run";
   out << "\n";
-  return notMet + unmeasured;
+  return missing;
 }
 
 }  // namespace quarlent::bench

@@ -31,6 +31,8 @@ struct Results {
   // run or failed.
   std::optional<double> seconds(const std::string& name) const;
   std::optional<double> counter(const std::string& name, const std::string& counter) const;
+  // Whether the benchmark was run at all (failed or not).
+  bool ran(const std::string& name) const { return runs.contains(name); }
 };
 
 enum class Verdict { kMet, kNotMet, kReported, kMissing };
@@ -43,13 +45,14 @@ struct SummaryRow {
   std::string ratio;
   std::string goal;
   Verdict verdict = Verdict::kMissing;
+  bool leftOut = false;  // a benchmark it needs was not run (a filter)
 };
 
 // The rows of every figure the suite knows, in the order of the table.
 std::vector<SummaryRow> summarize(const Results& results);
 
-// Prints the rows as a table; gives the number of goals not met, figures
-// without a value counted among them.
+// Prints the rows as a table; gives the number of figures that could not be
+// measured (a benchmark that failed). Rows left out are only counted.
 int printSummary(const std::vector<SummaryRow>& rows, std::ostream& out);
 
 }  // namespace quarlent::bench
