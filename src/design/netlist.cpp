@@ -26,18 +26,20 @@ double shortestDecimal(float value) {
 // for ever, since a simulated circuit has no noise.
 constexpr double kKickAmps = 10e-6;
 
-// Times need no exact round trip: six significant digits read better.
-std::string spiceTime(double seconds) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", seconds);
-  return spiceNumber(std::strtod(buffer, nullptr));
-}
+std::string spiceTime(double seconds) { return spiceNumber(netlistTime(seconds)); }
 
 std::string partLine(const char* name, const char* from, const char* to, double value) {
   return std::string(name) + " " + from + " " + to + " " + spiceNumber(value) + "\n";
 }
 
 }  // namespace
+
+// Times need no exact round trip: six significant digits read better.
+double netlistTime(double seconds) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", seconds);
+  return std::strtod(buffer, nullptr);
+}
 
 OscillatorCircuit oscillatorCircuit(const DesignState& state) {
   const DesignInputs& in = state.inputs;
@@ -103,7 +105,7 @@ std::string writeNetlist(const OscillatorCircuit& c, const NetlistOptions& optio
   const TransistorModel& q1 = transistorModel(c.pnp);
   const TransientPlan& plan = options.transient;
   const double period = plan.period(c.frequencyHz);
-  const double step = period / plan.pointsPerPeriod;
+  const double step = plan.step(c.frequencyHz);
   const double keptFrom = plan.keptFrom(c.frequencyHz);
   const double stop = plan.stopTime(c.frequencyHz);
 

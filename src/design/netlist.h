@@ -29,16 +29,22 @@ struct OscillatorCircuit {
 // value, so that the netlist shows the same digits as the design's report.
 OscillatorCircuit oscillatorCircuit(const DesignState& state);
 
+// Times as the netlist writes them: six significant digits.
+double netlistTime(double seconds);
+
 // How long the transient runs, in periods of the design frequency, and how
-// much of its end is kept for the measurements.
+// much of its end is kept for the measurements. The times are the
+// netlist's own, so that what the simulator is asked for and what its data
+// is checked against are the same numbers.
 struct TransientPlan {
   double periods = 400;
   double keptPeriods = 100;
   int pointsPerPeriod = 100;  // the largest time step is one period over this
 
   double period(double frequencyHz) const { return 1.0 / frequencyHz; }
-  double stopTime(double frequencyHz) const { return periods / frequencyHz; }
-  double keptFrom(double frequencyHz) const { return (periods - keptPeriods) / frequencyHz; }
+  double step(double frequencyHz) const { return netlistTime(period(frequencyHz) / pointsPerPeriod); }
+  double stopTime(double frequencyHz) const { return netlistTime(periods / frequencyHz); }
+  double keptFrom(double frequencyHz) const { return netlistTime((periods - keptPeriods) / frequencyHz); }
 };
 
 struct NetlistOptions {

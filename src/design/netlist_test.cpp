@@ -197,6 +197,22 @@ TEST(Netlist, ForTheSimulatorItWritesTheKeptPeriodsToTheDataFile) {
   EXPECT_EQ(p.controlLines, (std::vector<std::string>{"run", "wrdata /tmp/run/first.data v(out)", "quit"}));
 }
 
+// The simulator checks its data against the plan's times: they must be the
+// very numbers the netlist asks for, at a frequency whose times round too.
+TEST(Netlist, ThePlansTimesAreTheNetlistsTimes) {
+  OscillatorCircuit c = oscillatorCircuit(knownDesign(false));
+  c.frequencyHz = 3162.2776;
+  const TransientPlan plan;
+  EXPECT_EQ(plan.stopTime(c.frequencyHz), 0.126491);
+  EXPECT_EQ(plan.keptFrom(c.frequencyHz), 0.0948683);
+  EXPECT_EQ(plan.step(c.frequencyHz), 3.16228e-6);
+  const ParsedNetlist p = parse(writeNetlist(c));
+  EXPECT_TRUE(hasDotLine(p, ".tran " + spiceNumber(plan.step(c.frequencyHz)) + " " +
+                                spiceNumber(plan.stopTime(c.frequencyHz)) + " " +
+                                spiceNumber(plan.keptFrom(c.frequencyHz)) + " "));
+  EXPECT_TRUE(hasDotLine(p, ".tran 3.16228u 126.491m 94.8683m 3.16228u"));
+}
+
 TEST(Netlist, CircuitValuesAreTheShortestDecimalsOfTheStoredValues) {
   DesignState s = knownDesign(false);
   s.values.rPhase = 15476.17f;  // a computed value, not a standard one
