@@ -110,6 +110,61 @@ TEST(EndToEnd, TitleScreenAsTheUserSeesIt) {
   EXPECT_EQ(s.screenText().find("TALMERIC"), std::string::npos) << "the user's screen was not given back";
 }
 
+// A whole design in a terminal of 80 x 30 cells, the schematic screen as
+// cells: the panel is read back as the user would copy it.
+TEST(EndToEnd, WholePassInCellModeThenAnotherThenNo) {
+  PtySession s({kProgram, "--graphics", "cells"}, 30, 80);
+  ASSERT_TRUE(s.waitForText(25, "Press <ENTER> to continue.")) << s.screenText();
+  s.send("\r");
+  ASSERT_TRUE(s.waitForText(8, "Frequency (in Hertz)=")) << s.screenText();
+  s.send("-5\r");
+  ASSERT_TRUE(s.waitForText(8, " Frequency must be positive.          ")) << s.screenText();
+  EXPECT_NE(s.rowText(9).find(" Press <ENTER> to try again."), std::string::npos);
+  EXPECT_EQ(colourAt(s, 8, 18, false), 7);
+  EXPECT_EQ(colourAt(s, 8, 18, true), 0);
+  s.send("\r");
+  ASSERT_TRUE(s.waitForText(8, "Frequency (in Hertz)=")) << s.screenText();
+  s.send("1000\r");
+  ASSERT_TRUE(s.waitForText(10, "Load resistance (in ohms)=")) << s.screenText();
+  s.send("\r");
+  ASSERT_TRUE(s.waitForText(13, "NPN or PNP design.")) << s.screenText();
+  s.send("\r");
+  ASSERT_TRUE(s.waitUntil([&] { return s.rowText(28).find("Do another Y/N") != std::string::npos; }))
+      << s.screenText();
+  const struct {
+    int row;
+    const char* text;
+  } panel[] = {
+      {1, "VORN - TRANSISTOR PHASE SHIFT OSCILLATOR"},
+      {3, "R1"}, {3, "100 K\u03A9"}, {4, "18.2 K\u03A9"}, {5, "15.4 K\u03A9"}, {7, "4.87 K\u03A9"},
+      {8, "1.05 K\u03A9"}, {9, "45.3 \u03A9"}, {10, "47 uf"}, {11, ".47 uf"}, {12, "4700 pf"},
+      {15, "2N5089"}, {16, "12 Volts"}, {17, "1 Volt"}, {18, "1 kHz"}, {19, "5 K\u03A9"},
+  };
+  for (const auto& p : panel) {
+    SCOPED_TRACE(p.text);
+    EXPECT_NE(s.rowText(p.row).find(p.text), std::string::npos) << s.rowText(p.row);
+  }
+  // Labels of the schematic stand where they are drawn.
+  EXPECT_NE(s.rowText(12).find("Q1"), std::string::npos);
+  EXPECT_NE(s.rowText(3).find("+Vcc"), std::string::npos);
+
+  s.send("x");  // any other key leaves the question waiting
+  s.settle();
+  EXPECT_FALSE(s.waitExit(std::chrono::milliseconds(100)).has_value());
+  s.send("y");
+  ASSERT_TRUE(s.waitForText(8, "Frequency (in Hertz)=")) << s.screenText();
+  EXPECT_EQ(s.rowText(10).find("Load"), std::string::npos) << "a fresh entry screen shows only the frequency";
+  s.send("2000\r\rp\r");
+  ASSERT_TRUE(s.waitUntil([&] { return s.rowText(28).find("Do another Y/N") != std::string::npos; }));
+  EXPECT_NE(s.rowText(15).find("2N5087"), std::string::npos);
+  EXPECT_NE(s.rowText(16).find("-12 Volts"), std::string::npos);
+  s.send("n");
+  auto status = s.waitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  expectTerminalRestored(s);
+}
+
 TEST(EndToEnd, WithoutATerminalItSaysSoAndExitsWithStatus2) {
   const std::string command = kProgram + " </dev/null 2>&1 >/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
