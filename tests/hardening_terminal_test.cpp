@@ -43,6 +43,24 @@ TEST(TerminalFaults, TerminatingSignalsAtEachScreenGiveTheTerminalBack) {
   }
 }
 
+// The fatal report's key wait ends on a signal as on a key: the report's
+// status and its message on the user's screen.
+TEST(TerminalFaults, TerminatingSignalsDuringTheFatalReportEndItAsAKeyWould) {
+  for (const SignalCase& sig : kSignals) {
+    SCOPED_TRACE(sig.name);
+    PtySession s(programArguments({"--tables", "/nonexistent/quarlent"}), kRows, kColumns, programEnvironment());
+    ASSERT_TRUE(reach(s, Screen::kEntry)) << s.screenText();
+    s.send("1000\r\r\r");
+    ASSERT_TRUE(s.waitUntil([&] { return s.screenText().find("Hit any key to return to system") != std::string::npos; }))
+        << s.screenText();
+    s.signal(sig.number);
+    EXPECT_EQ(s.waitExit(), std::optional<int>(255));
+    expectTerminalRestored(s);
+    expectUserScreenBack(s);
+    EXPECT_NE(s.screenText().find("quarlent: Path not found"), std::string::npos) << s.screenText();
+  }
+}
+
 // ---- Size changes -----------------------------------------------------------------
 
 TEST(TerminalFaults, ScreenComesBackAfterTheTerminalWasTooSmall) {
