@@ -40,32 +40,22 @@ StandardValueTable::StandardValueTable(const std::filesystem::path& file, int re
     : file_(file), recordLength_(recordLength) {
   if (recordLength < 8) throw std::invalid_argument("a table record holds at least an 8-byte value");
   // Opened without waiting: a FIFO in place of the file would otherwise
-  // hold the open (and the program) until some writer came along. Reads
-  // wait as usual; only a file with whole records is ever read.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw TableFault(openFailure(file, errno), file);
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  stream_ = ::fdopen(fd, "rb");
-  if (!stream_) {
-    const int error = errno;
-    ::close(fd);
-    throw TableFault(openFailure(file, error), file);
-  }
+  // hold the open (and the program) until some writer came along. Only a
+  // regular file is a table; reads of it never wait whatever the flag.
+  fd_ = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) throw TableFault(openFailure(file, errno), file);
   struct stat info {};
-  if (fstat(fileno(stream_), &info) != 0 || S_ISDIR(info.st_mode)) {
-    std::fclose(stream_);
-    stream_ = nullptr;
+  if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
     throw TableFault("Path/File access error", file);
   }
-  // Unbuffered: the table's bytes are read into the block (readValue) and
-  // nowhere else.
-  std::setvbuf(stream_, nullptr, _IONBF, 0);
   // A trailing partial record holds no value.
   recordCount_ = static_cast<long>(info.st_size / recordLength);
 }
 
 StandardValueTable::~StandardValueTable() {
-  if (stream_) std::fclose(stream_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 float StandardValueTable::readValue(long n) {
@@ -75,13 +65,12 @@ float StandardValueTable::readValue(long n) {
   // Record 1 begins a scan, which reads the file afresh; any other record
   // comes from the block when the block holds it.
   if (n == 1 || offset < blockOffset_ || offset + kValueBytes > blockOffset_ + blockLength_) {
-    // One read at the record's offset; the stream is unbuffered, so no
-    // other copy of the bytes is kept.
+    // One read at the record's offset, straight from the file.
     blockOffset_ = offset;
     blockLength_ = 0;
     ssize_t got;
     do {
-      got = ::pread(fileno(stream_), block_.data(), block_.size(), offset);
+      got = ::pread(fd_, block_.data(), block_.size(), offset);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
       const int error = errno;

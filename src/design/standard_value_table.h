@@ -54,7 +54,7 @@ class StandardValueTable {
   std::filesystem::path file_;
   int recordLength_;
   long recordCount_ = 0;
-  std::FILE* stream_ = nullptr;
+  int fd_ = -1;  // the open table file
   // The part of the file read last: a scan reads it a block at a time, not
   // a record at a time. Held only while the table is open.
   std::array<unsigned char, 4096> block_{};
