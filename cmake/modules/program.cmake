@@ -66,6 +66,21 @@ foreach(t netlist_tests simulation_tests)
   endif()
 endforeach()
 
+# The discovered tests of `target` labelled "unit" and `label`. With CMake
+# 3.25 the PROPERTIES of gtest_discover_tests lose all but the first value
+# of a list, so the labels are set again by a script that ctest reads after
+# the discovered tests (which name them in <target>_TESTS).
+function(quarlent_test_labels target label)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set(script ${CMAKE_BINARY_DIR}/${target}_labels.cmake)
+  file(WRITE ${script}
+    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"unit;${label}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+quarlent_test_labels(simulation_tests simulation)
+
 # The built program in a pseudo-terminal, read back through libvterm.
 add_library(q_pty STATIC tests/support/pty_session.cpp)
 target_include_directories(q_pty PUBLIC ${CMAKE_SOURCE_DIR})
@@ -79,3 +94,4 @@ quarlent_tests(end_to_end_tests
 if(TARGET end_to_end_tests AND TARGET quarlent)
   add_dependencies(end_to_end_tests quarlent)
 endif()
+quarlent_test_labels(end_to_end_tests e2e)

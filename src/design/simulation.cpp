@@ -80,7 +80,9 @@ RunMeasurement runOnce(const NetlistMaker& netlist, double frequencyHz, const Tr
   }
   std::error_code ignored;
   fs::remove(dataFile, ignored);
-  const ChildOutcome outcome = runChildProcess({options.program, "-b", circuitFile.string()}, logFile, options.timeLimit);
+  // -n: no user's or local init file, whose settings could change the run.
+  const ChildOutcome outcome =
+      runChildProcess({options.program, "-b", "-n", circuitFile.string()}, logFile, options.timeLimit);
   if (!outcome.succeeded()) {
     result.error = outcome.describe(options.program);
     if (const std::string line = firstErrorLine(logFile); !line.empty()) result.error += " (" + line + ")";
