@@ -110,8 +110,9 @@ std::string writeNetlist(const OscillatorCircuit& c, const NetlistOptions& optio
   const double stop = plan.stopTime(c.frequencyHz);
 
   std::ostringstream out;
-  out << "* QUARLENT RC phase-shift oscillator: " << spiceNumber(c.frequencyHz) << "Hz into "
-      << spiceNumber(c.loadOhms) << " ohm, " << (c.pnp ? "PNP 2N5087" : "NPN 2N5089") << "\n";
+  out.precision(9);
+  out << "* QUARLENT RC phase-shift oscillator: " << c.frequencyHz << " Hz into " << c.loadOhms << " ohm, "
+      << (c.pnp ? "PNP 2N5087" : "NPN 2N5089") << "\n";
   out << "*\n"
          "* The circuit of the schematic with the design's standard values;\n"
          "* R3 = R4 as computed. Nodes: vcc the supply terminal, out the output\n"

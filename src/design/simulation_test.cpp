@@ -12,6 +12,8 @@
 #include "app/batch_design.h"
 #include "app/sweep_command.h"
 #include "design/tolerance_analysis.h"
+#include "design/transistor_models.h"
+#include "services/child_process.h"
 #include "services/program_exit.h"
 
 namespace quarlent {
@@ -75,6 +77,49 @@ TEST(Simulation, OneKilohertzDesigns) {
     EXPECT_GE(*r.amplitudeVrms, 0.7);
     EXPECT_LE(*r.amplitudeVrms, 1.4);
     EXPECT_LE(std::fabs(r.amplitudeChange), kSteadyChange);
+  }
+}
+
+// The models against the datasheet figures they were made from: current
+// gain near the middle of the datasheet's range at 1 mA, fT near the
+// guaranteed minimum at 0.5 mA (|h21| at 20 MHz times 20 MHz).
+TEST(TransistorModels, MeetTheirDatasheetFigures) {
+  struct Case {
+    bool pnp;
+    double hfe;  // the geometric middle of the datasheet's hfe range at 1 mA
+    double ftHz;
+  } cases[] = {{false, 900, 50e6}, {true, 475, 40e6}};
+  const auto directory = std::filesystem::path(::testing::TempDir());
+  for (const Case& c : cases) {
+    const TransistorModel& model = transistorModel(c.pnp);
+    SCOPED_TRACE(model.name);
+    auto measure = [&](double baseAmps) {
+      const std::string sign = c.pnp ? "-" : "";
+      std::ofstream(directory / "model.cir")
+          << "* " << model.name << "\nVC c 0 DC " << sign << "5\nIB 0 b DC " << sign << baseAmps
+          << " AC 1\nQ1 c b 0 " << model.name << "\n" << model.model
+          << ".control\nop\nprint abs(i(vc))\nac lin 1 20meg 20meg\nprint mag(i(vc))\nquit\n.endc\n.end\n";
+      const auto log = directory / "model.log";
+      EXPECT_TRUE(runChildProcess({"ngspice", "-b", "-n", (directory / "model.cir").string()}, log,
+                                  std::chrono::seconds(60))
+                      .succeeded());
+      std::ifstream in(log);
+      std::string line;
+      std::vector<double> printed;
+      while (std::getline(in, line)) {
+        if (line.rfind("abs(i(vc)) = ", 0) == 0 || line.rfind("mag(i(vc)) = ", 0) == 0) {
+          printed.push_back(std::stod(line.substr(line.find('=') + 1)));
+        }
+      }
+      EXPECT_EQ(printed.size(), 2u);
+      printed.resize(2);
+      return std::pair{printed[0], printed[1]};  // collector current, |h21| at 20 MHz
+    };
+    const auto [collector, ignored] = measure(1e-3 / c.hfe);
+    EXPECT_NEAR(collector / (1e-3 / c.hfe) / c.hfe, 1, 0.03) << "hFE at 1 mA";
+    const auto [halfMilliamp, h21] = measure(0.5e-3 / c.hfe);
+    EXPECT_NEAR(halfMilliamp, 0.5e-3, 0.02e-3);
+    EXPECT_NEAR(h21 * 20e6 / c.ftHz, 1, 0.05) << "fT at 0.5 mA";
   }
 }
 

@@ -8,7 +8,7 @@ namespace {
 // gives a range, the model takes its geometric middle; where it gives only
 // a limit (a guaranteed minimum fT, a maximum capacitance), the model takes
 // that limit; what it does not give is marked as our assumption. At
-// 25 degrees C the model then measures, in ngspice:
+// ngspice's default 27 degrees C the model then measures:
 //   2N5089: hFE 907 / 898 / 820 at 0.1 / 1 / 10 mA (VCE 5 V), fT 50 MHz at
 //           0.5 mA, Ccb 4.1 pF at VCB 5 V, Ceb 10.1 pF at VEB 0.5 V.
 //   2N5087: hFE 480 / 478 / 458, fT 40 MHz, the same capacitances.
