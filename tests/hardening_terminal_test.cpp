@@ -84,6 +84,16 @@ TEST(TerminalFaults, ScreenComesBackAfterTheTerminalWasTooSmall) {
     EXPECT_EQ(s.cursorRow(), cursorRow);
     EXPECT_EQ(s.cursorColumn(), cursorColumn);
 
+    // Sizes with no room for a notice, one row or column short, far larger.
+    for (const auto& [rows, columns] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{24, 80}, std::pair{30, 79},
+                                        std::pair{200, 300}}) {
+      SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+      s.resize(rows, columns);
+      s.settle(std::chrono::milliseconds(100));
+      s.resize(kRows, kColumns);
+      EXPECT_TRUE(s.waitUntil([&] { return s.screenText() == before; })) << s.screenText();
+    }
+
     // Still answering: the screen takes its keys as before.
     if (screen == Screen::kResults) {
       s.send("n");
