@@ -2,6 +2,7 @@
 quarlent_library(q_design
   SOURCES
     src/design/data_directory.cpp
+    src/design/input_limits.cpp
     src/design/standard_value_table.cpp
     src/design/component_values.cpp
     src/design/emitter_split.cpp

@@ -16,7 +16,6 @@ quarlent_library(q_simulation
 
 quarlent_library(q_batch
   SOURCES
-    src/design/input_limits.cpp
     src/app/engineering_number.cpp
     src/app/value_text.cpp
     src/app/simulation_report.cpp

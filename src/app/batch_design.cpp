@@ -137,23 +137,21 @@ std::optional<std::string> writeResultsPicture(DesignState& state, const TableLo
 }  // namespace
 
 std::optional<std::string> prepareDesignInputs(const DesignRequest& request, DesignInputs& inputs) {
-  if (!std::isfinite(request.frequencyHz) || std::fabs(request.frequencyHz) > 3.4e38) {
-    return std::string(frequencyMessage(FrequencyVerdict::kBeyondRange));
+  std::optional<float> frequency = toSinglePrecision(request.frequencyHz);
+  if (!frequency) return std::string(kUnusableNumber);
+  inputs.frequencyHz = *frequency;
+  if (FrequencyVerdict verdict = judgeFrequency(inputs.frequencyHz); verdict != FrequencyVerdict::kAccepted) {
+    return std::string(frequencyMessage(verdict));
   }
-  inputs.frequencyHz = static_cast<float>(request.frequencyHz);
-  FrequencyVerdict frequency = judgeFrequency(inputs.frequencyHz);
-  if (frequency != FrequencyVerdict::kAccepted) return std::string(frequencyMessage(frequency));
 
-  const double load = request.loadOhms.value_or(0.0);
-  if (!std::isfinite(load) || load > 3.4e38) return std::string("The load is too large for this design.");
-  inputs.loadOhms = static_cast<float>(load);
-  switch (judgeLoad(inputs.frequencyHz, inputs.loadOhms)) {
+  std::optional<float> load = toSinglePrecision(request.loadOhms.value_or(0.0));
+  if (!load) return std::string(kUnusableNumber);
+  inputs.loadOhms = *load;
+  switch (LoadVerdict verdict = judgeLoad(inputs.frequencyHz, inputs.loadOhms)) {
     case LoadVerdict::kAccepted: break;
     case LoadVerdict::kDefaultEchoed:
     case LoadVerdict::kDefaultSilently: inputs.loadOhms = kDefaultLoadOhms; break;
-    case LoadVerdict::kNegative: return std::string(loadMessage(LoadVerdict::kNegative));
-    case LoadVerdict::kBelowLowMinimum: return std::string(loadMessage(LoadVerdict::kBelowLowMinimum));
-    case LoadVerdict::kBelowHighMinimum: return std::string(loadMessage(LoadVerdict::kBelowHighMinimum));
+    default: return std::string(loadMessage(verdict));
   }
   inputs.polarity = request.pnp ? 1.0f : 0.0f;
   inputs.transistorPart = request.pnp ? "2N5087" : "2N5089";

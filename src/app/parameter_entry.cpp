@@ -96,11 +96,7 @@ bool startOverOrQuit(DesignSession& session, char letter) {
 std::optional<float> convertAnswer(const std::string& answer) {
   ParsedNumber parsed = parseNumber(answer);
   if (!parsed.ok()) return std::nullopt;
-  // Halfway between the largest single-precision value and the next power
-  // of two: from here on the rounding goes to infinity.
-  constexpr double kSingleOverflow = 0x1.ffffffp127;
-  if (!(std::fabs(parsed.value) < kSingleOverflow)) return std::nullopt;
-  return static_cast<float>(parsed.value);
+  return toSinglePrecision(parsed.value);
 }
 
 // ---- The three fields ------------------------------------------------------
@@ -126,12 +122,11 @@ Outcome askFrequency(DesignSession& session) {
     const char* message = nullptr;
     if (std::optional<float> value = convertAnswer(answer)) {
       frequency = *value;
-      if (frequency < 0) {
-        message = kFrequencyNegative;
-      } else if (frequency == 0) {
-        message = kFrequencyZero;
-      } else if (frequency < kLowestFrequencyHz || frequency > kHighestFrequencyHz) {
-        message = kFrequencyBeyond;
+      switch (judgeFrequency(frequency)) {
+        case FrequencyVerdict::kAccepted: break;
+        case FrequencyVerdict::kNegative: message = kFrequencyNegative; break;
+        case FrequencyVerdict::kZero: message = kFrequencyZero; break;
+        case FrequencyVerdict::kBeyondRange: message = kFrequencyBeyond; break;
       }
     } else {
       message = kFrequencyUnusable;
@@ -172,30 +167,26 @@ Outcome askLoad(DesignSession& session) {
       secondLine = blanks(kPanelWidth);
     } else {
       load = *value;
-      if (frequency < kRegimeBoundaryHz) {
-        if (load < 0) {
+      switch (judgeLoad(frequency, load)) {
+        case LoadVerdict::kAccepted: break;
+        case LoadVerdict::kNegative:
           console.beep();
           printAt(console, 10, kPanelColumn, kLoadNegative);
           acknowledge(console, 11, kPanelColumn, kLoadRetryLong);
           printAt(console, 12, kPanelColumn, blanks(kPanelWidth));
           continue;
-        }
-        if (load == 0) {
+        case LoadVerdict::kDefaultEchoed:
           load = kDefaultLoadOhms;
           console.moveCursor(10, 47);
           console.setColors(15, 1);
           console.printText(kDefaultLoadEcho);
           return Outcome::kAccepted;
-        }
-        if (load < kLowestLoadBelowBoundary) firstLine = kLoadBelowLow1;
-      } else {
-        // From the boundary on, zero or a negative load takes the default
-        // without a word; the input area keeps what was typed.
-        if (load <= 0) {
+        case LoadVerdict::kDefaultSilently:
+          // The input area keeps what was typed.
           load = kDefaultLoadOhms;
           return Outcome::kAccepted;
-        }
-        if (load < kLowestLoadFromBoundary) firstLine = kLoadBelowHigh1;
+        case LoadVerdict::kBelowLowMinimum: firstLine = kLoadBelowLow1; break;
+        case LoadVerdict::kBelowHighMinimum: firstLine = kLoadBelowHigh1; break;
       }
     }
     if (firstLine == nullptr) return Outcome::kAccepted;

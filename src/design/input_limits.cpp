@@ -1,6 +1,16 @@
 #include "design/input_limits.h"
 
+#include <cmath>
+
 namespace quarlent {
+
+std::optional<float> toSinglePrecision(double value) {
+  // Halfway between the largest single-precision value and the next power
+  // of two: from here on the rounding goes to infinity.
+  constexpr double kSingleOverflow = 0x1.ffffffp127;
+  if (!(std::fabs(value) < kSingleOverflow)) return std::nullopt;
+  return static_cast<float>(value);
+}
 
 FrequencyVerdict judgeFrequency(float frequencyHz) {
   if (frequencyHz < 0) return FrequencyVerdict::kNegative;

@@ -1,6 +1,7 @@
 #pragma once
 // The limits of the design: which frequencies and loads it accepts, in the
 // order the entry screen tests them. All comparisons are in single precision.
+#include <optional>
 #include <string_view>
 
 namespace quarlent {
@@ -11,6 +12,10 @@ inline constexpr float kRegimeBoundaryHz = 1000000.0f;  // at or above: high-fre
 inline constexpr float kLowestLoadBelowBoundary = 1000.0f;
 inline constexpr float kLowestLoadFromBoundary = 5000.0f;
 inline constexpr float kDefaultLoadOhms = 5000.0f;
+
+// `value` rounded to single precision; none when its magnitude would round
+// to infinity there (or it is no number), so that no infinity is stored.
+std::optional<float> toSinglePrecision(double value);
 
 enum class FrequencyVerdict { kAccepted, kNegative, kZero, kBeyondRange };
 FrequencyVerdict judgeFrequency(float frequencyHz);
@@ -24,6 +29,9 @@ enum class LoadVerdict {
   kBelowHighMinimum, // from the boundary on, under 5000 ohms
 };
 LoadVerdict judgeLoad(float frequencyHz, float loadOhms);
+
+// The message for a number that cannot be held in single precision.
+inline constexpr std::string_view kUnusableNumber = "Not a number this design can use.";
 
 // The entry screen's message for a rejection, its panel padding removed.
 std::string_view frequencyMessage(FrequencyVerdict verdict);
