@@ -29,32 +29,6 @@ namespace quarlent {
 
 namespace {
 
-struct NamedValue {
-  const char* name;
-  float ComponentValues::*field;
-};
-
-constexpr NamedValue kComponentFields[] = {
-    {"reTotal", &ComponentValues::reTotal},
-    {"rPhase", &ComponentValues::rPhase},
-    {"cPhaseTarget", &ComponentValues::cPhaseTarget},
-    {"r1Target", &ComponentValues::r1Target},
-    {"r2Target", &ComponentValues::r2Target},
-    {"biasParallelOhms", &ComponentValues::biasParallelOhms},
-    {"effectiveLoadOhms", &ComponentValues::effectiveLoadOhms},
-    {"c1Target", &ComponentValues::c1Target},
-    {"c2Target", &ComponentValues::c2Target},
-    {"resTarget", &ComponentValues::resTarget},
-    {"reTarget", &ComponentValues::reTarget},
-    {"cPhase", &ComponentValues::cPhase},
-    {"r1", &ComponentValues::r1},
-    {"r2", &ComponentValues::r2},
-    {"c1", &ComponentValues::c1},
-    {"c2", &ComponentValues::c2},
-    {"res", &ComponentValues::res},
-    {"re", &ComponentValues::re},
-};
-
 // Rows of the readable table: designator, unit, target, standard value.
 struct TableRow {
   const char* designator;
@@ -72,10 +46,6 @@ constexpr TableRow kTableRows[] = {
     {"RES", "ohm", &ComponentValues::resTarget, &ComponentValues::res},
     {"RE", "ohm", &ComponentValues::reTarget, &ComponentValues::re},
 };
-
-std::string column(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
-}
 
 void writeTable(const DesignState& state, std::ostream& out) {
   const DesignInputs& in = state.inputs;
@@ -104,7 +74,7 @@ nlohmann::ordered_json toJson(const DesignState& state) {
   j["loadOhms"] = shortestDecimal(state.inputs.loadOhms);
   j["polarity"] = shortestDecimal(state.inputs.polarity);
   j["transistorPart"] = state.inputs.transistorPart;
-  for (const NamedValue& field : kComponentFields) j[field.name] = shortestDecimal(state.values.*field.field);
+  for (const ComponentField& field : kComponentFields) j[field.name] = shortestDecimal(state.values.*field.field);
   nlohmann::ordered_json panel = nlohmann::ordered_json::array();
   for (const PanelRow& row : panelRows(state)) {
     panel.push_back({{"label", cp437ToUtf8(row.label)}, {"value", cp437ToUtf8(row.value)}});

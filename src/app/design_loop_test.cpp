@@ -32,29 +32,7 @@ void expectReset(const DesignState& state) {
   EXPECT_EQ(state.inputs.loadOhms, 0.0f);
   EXPECT_EQ(state.inputs.polarity, 0.0f);
   EXPECT_EQ(state.inputs.transistorPart, "");
-  const std::pair<const char*, float ComponentValues::*> values[] = {
-      {"reTotal", &ComponentValues::reTotal},
-      {"rPhase", &ComponentValues::rPhase},
-      {"cPhaseTarget", &ComponentValues::cPhaseTarget},
-      {"r1Target", &ComponentValues::r1Target},
-      {"r2Target", &ComponentValues::r2Target},
-      {"biasParallelOhms", &ComponentValues::biasParallelOhms},
-      {"effectiveLoadOhms", &ComponentValues::effectiveLoadOhms},
-      {"c1Target", &ComponentValues::c1Target},
-      {"c2Target", &ComponentValues::c2Target},
-      {"resTarget", &ComponentValues::resTarget},
-      {"reTarget", &ComponentValues::reTarget},
-      {"cPhase", &ComponentValues::cPhase},
-      {"r1", &ComponentValues::r1},
-      {"r2", &ComponentValues::r2},
-      {"c1", &ComponentValues::c1},
-      {"c2", &ComponentValues::c2},
-      {"res", &ComponentValues::res},
-      {"re", &ComponentValues::re},
-  };
-  static_assert(sizeof(values) / sizeof(values[0]) * sizeof(float) == sizeof(ComponentValues),
-                "every component value is checked");
-  for (const auto& [name, field] : values) EXPECT_EQ(state.values.*field, 0.0f) << name;
+  for (const auto& [name, field] : kComponentFields) EXPECT_EQ(state.values.*field, 0.0f) << name;
 }
 
 struct DesignLoopTest : ::testing::Test {

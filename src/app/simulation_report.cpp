@@ -10,10 +10,6 @@ namespace quarlent {
 
 namespace {
 
-std::string column(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
-}
-
 std::string percent(double fraction) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%+.1f %%", fraction * 100);

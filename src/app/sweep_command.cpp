@@ -28,10 +28,6 @@ constexpr PartColumn kPartColumns[] = {
     {"res", &ComponentValues::res},       {"re", &ComponentValues::re},
 };
 
-std::string column(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
-}
-
 // What the design's relation f = 0.065 / (R x C) gives with the standard
 // phase capacitor.
 double networkFrequency(const DesignState& state) {

@@ -35,4 +35,8 @@ std::string hertzText(double hz) {
   return measuredText(hz) + " Hz";
 }
 
+std::string column(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
 }  // namespace quarlent

@@ -1,6 +1,7 @@
 #pragma once
 // Design values as text for the batch commands: the shortest digits that
 // read back as the stored single-precision value.
+#include <cstddef>
 #include <string>
 
 namespace quarlent {
@@ -18,5 +19,9 @@ std::string measuredText(double value, int digits = 6);
 
 // A frequency for a reader: "0.1 Hz", "4.7 kHz", "10 MHz" (6 digits at most).
 std::string hertzText(double hz);
+
+// `text` padded with blanks to `width` characters, or followed by one
+// blank when it is that long already: a column of a readable table.
+std::string column(const std::string& text, std::size_t width);
 
 }  // namespace quarlent

@@ -35,6 +35,36 @@ struct ComponentValues {
   float re = 0;
 };
 
+// Every field of ComponentValues with its name, in the order declared: for
+// writers that list them all (the JSON output) and for tests.
+struct ComponentField {
+  const char* name;
+  float ComponentValues::*field;
+};
+
+inline constexpr ComponentField kComponentFields[] = {
+    {"reTotal", &ComponentValues::reTotal},
+    {"rPhase", &ComponentValues::rPhase},
+    {"cPhaseTarget", &ComponentValues::cPhaseTarget},
+    {"r1Target", &ComponentValues::r1Target},
+    {"r2Target", &ComponentValues::r2Target},
+    {"biasParallelOhms", &ComponentValues::biasParallelOhms},
+    {"effectiveLoadOhms", &ComponentValues::effectiveLoadOhms},
+    {"c1Target", &ComponentValues::c1Target},
+    {"c2Target", &ComponentValues::c2Target},
+    {"resTarget", &ComponentValues::resTarget},
+    {"reTarget", &ComponentValues::reTarget},
+    {"cPhase", &ComponentValues::cPhase},
+    {"r1", &ComponentValues::r1},
+    {"r2", &ComponentValues::r2},
+    {"c1", &ComponentValues::c1},
+    {"c2", &ComponentValues::c2},
+    {"res", &ComponentValues::res},
+    {"re", &ComponentValues::re},
+};
+static_assert(sizeof(kComponentFields) / sizeof(kComponentFields[0]) * sizeof(float) == sizeof(ComponentValues),
+              "every component value is listed");
+
 inline constexpr const char* kAbortRequested = "TRUE";
 
 struct DesignState {
