@@ -109,7 +109,7 @@ const std::vector<BadTable>& badTables() {
          fs::remove(f);
          ASSERT_EQ(mkfifo(f.c_str(), 0644), 0);
        },
-       "Table holds no value"},
+       "Path/File access error"},
       {"file missing", kCapacitorTableName, [](const fs::path& f) { fs::remove(f); }, "File not found"},
       {"directory missing", kCapacitorTableName, [](const fs::path&) {}, "Path not found", false, true},
       {"no read permission", kResistorTableName, [](const fs::path& f) { fs::permissions(f, fs::perms::none); },
