@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_path.h"
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -89,7 +91,8 @@ TEST(TransistorModels, MeetTheirDatasheetFigures) {
     double hfe;  // the geometric middle of the datasheet's hfe range at 1 mA
     double ftHz;
   } cases[] = {{false, 900, 50e6}, {true, 475, 40e6}};
-  const auto directory = std::filesystem::path(::testing::TempDir());
+  const auto directory = testing::uniqueTestPath("models");
+  std::filesystem::create_directories(directory);
   for (const Case& c : cases) {
     const TransistorModel& model = transistorModel(c.pnp);
     SCOPED_TRACE(model.name);
@@ -121,6 +124,7 @@ TEST(TransistorModels, MeetTheirDatasheetFigures) {
     EXPECT_NEAR(halfMilliamp, 0.5e-3, 0.02e-3);
     EXPECT_NEAR(h21 * 20e6 / c.ftHz, 1, 0.05) << "fT at 0.5 mA";
   }
+  std::filesystem::remove_all(directory);
 }
 
 TEST(Simulation, WithoutC3TheLoopIsOpenAndNothingOscillates) {
@@ -143,7 +147,7 @@ class SimulationFailure : public ::testing::Test {
  protected:
   void SetUp() override {
     circuit_ = oscillatorCircuit(design(1000, 10000, false));
-    directory_ = std::filesystem::path(::testing::TempDir()) / "quarlent-simulation-failure";
+    directory_ = testing::uniqueTestPath("quarlent-simulation-failure");
     std::filesystem::create_directories(directory_);
   }
   void TearDown() override { std::filesystem::remove_all(directory_); }
@@ -255,7 +259,7 @@ TEST(SweepCommand, WithTheSimulationTheCsvGainsWhatItMeasures) {
   request.points = 2;
   request.loadOhms = 10000;
   request.simulate = true;
-  request.pngFile = std::filesystem::path(::testing::TempDir()) / "quarlent-sweep.png";
+  request.pngFile = testing::uniqueTestPath("quarlent-sweep.png");
   std::ostringstream out, err;
   ASSERT_EQ(runSweepCommand(request, kTables, out, err), kExitNormal) << err.str();
   std::istringstream lines(out.str());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_path.h"
+
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -70,7 +72,7 @@ TEST(WindowRms, ResidueOfADecayedSignal) {
 class WaveformFile : public ::testing::Test {
  protected:
   void write(const std::string& text) { std::ofstream(path_) << text; }
-  std::filesystem::path path_ = std::filesystem::path(::testing::TempDir()) / "waveform.data";
+  std::filesystem::path path_ = testing::uniqueTestPath("waveform.data");
   void TearDown() override { std::filesystem::remove(path_); }
 };
 

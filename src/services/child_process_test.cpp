@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/temp_path.h"
+
 namespace quarlent {
 namespace {
 
@@ -17,7 +19,7 @@ class ChildProcess : public ::testing::Test {
     return text.str();
   }
   void TearDown() override { std::filesystem::remove(log_); }
-  std::filesystem::path log_ = std::filesystem::path(::testing::TempDir()) / "child.log";
+  std::filesystem::path log_ = testing::uniqueTestPath("child.log");
 };
 
 TEST_F(ChildProcess, OutputAndErrorInOneFileAndTheExitStatus) {
