@@ -170,7 +170,7 @@ TEST(EdgeInputs, CharactersAbove127AreTakenAndJudgedAsText) {
 // lacks) ring the bell and are not taken; a byte that is no UTF-8 is read
 // as Latin-1.
 TEST(EdgeInputsInTheTerminal, MultibyteCharactersAreTakenOrRefusedWhole) {
-  PtySession s(programArguments(), kRows, kColumns, programEnvironment());
+  PtySession s(programArguments(), kRows, kColumns);
   ASSERT_TRUE(reach(s, Screen::kEntry)) << s.screenText();
   s.send("1\xE4\xB8\xAD\xF0\x9F\x98\x80\xE2\x82\xAC" "000\xCE\xA9");  // 1, 中, 😀, €, 000, Ω
   EXPECT_TRUE(s.waitUntil([&] { return s.rowText(8).find("1000Ω") != std::string::npos; })) << s.screenText();
@@ -192,7 +192,7 @@ TEST(EdgeInputsInTheTerminal, MultibyteCharactersAreTakenOrRefusedWhole) {
 // copied from elsewhere: every refused line is asked again, and what the
 // quotes hold is the answer.
 TEST(EdgeInputsInTheTerminal, APastedSessionWithCommasAndQuotes) {
-  PtySession s(programArguments(), kRows, kColumns, programEnvironment());
+  PtySession s(programArguments(), kRows, kColumns);
   ASSERT_TRUE(reach(s, Screen::kEntry)) << s.screenText();
   s.send("1,000\r\"1,000\"\r\"5000\" ohms\r\"5000\"\r\"p, n\"\r");
   ASSERT_TRUE(s.waitUntil([&] { return showing(s, Screen::kResults); })) << s.screenText();

@@ -53,7 +53,7 @@ constexpr std::uint32_t kSeed = 20261222;
 constexpr long kGrowthBoundKb = 2048;
 
 TEST(Soak, ALongRandomKeyStreamLeavesTheProgramAnswering) {
-  PtySession s(programArguments(), kRows, kColumns, programEnvironment());
+  PtySession s(programArguments(), kRows, kColumns);
   ASSERT_TRUE(reach(s, Screen::kTitle)) << s.screenText();
 
   const std::vector<WeightedKey> keys = keyboard();

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -34,12 +33,6 @@ inline std::vector<std::string> programArguments(const std::vector<std::string>&
   std::vector<std::string> argv{kProgram, "--graphics", "cells"};
   argv.insert(argv.end(), extra.begin(), extra.end());
   return argv;
-}
-
-// The environment of the program under test. In the sanitizer build its
-// leak check must not count what the terminal library loses itself.
-inline std::map<std::string, std::string> programEnvironment() {
-  return {{"LSAN_OPTIONS", std::string("suppressions=") + QUARLENT_SOURCE_DIR + "/tests/hardening_lsan.supp"}};
 }
 
 // ---- Screens ----------------------------------------------------------------

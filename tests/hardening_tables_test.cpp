@@ -150,7 +150,7 @@ TEST(BadTables, CalculatorEndsThroughTheFatalReport) {
     const fs::path directory = c.directoryMissing ? tables.directory / "missing" : tables.directory;
     for (const std::string& a : programArguments({"--tables", directory.string()})) argv.push_back(a);
 
-    PtySession s(argv, kRows, kColumns, programEnvironment());
+    PtySession s(argv, kRows, kColumns);
     ASSERT_TRUE(reach(s, Screen::kEntry)) << s.screenText();
     s.send("1000\r\r\r");
     const std::string report = std::string(c.message) + " in module QUARLENT at address ";
@@ -225,7 +225,7 @@ TEST(BadTables, SingleRecordTablesGiveTheirValueAndTheProgramGoesOn) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
 
-  PtySession s(programArguments({"--tables", tables.directory.string()}), kRows, kColumns, programEnvironment());
+  PtySession s(programArguments({"--tables", tables.directory.string()}), kRows, kColumns);
   ASSERT_TRUE(reach(s, Screen::kResults)) << s.screenText();
   s.send("n");
   EXPECT_EQ(s.waitExit(), std::optional<int>(0));

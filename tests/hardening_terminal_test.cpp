@@ -31,7 +31,7 @@ TEST(TerminalFaults, TerminatingSignalsAtEachScreenGiveTheTerminalBack) {
   for (Screen screen : kScreens) {
     for (const SignalCase& sig : kSignals) {
       SCOPED_TRACE(std::string(sig.name) + " at the " + screenName(screen) + " screen");
-      PtySession s(programArguments(), kRows, kColumns, programEnvironment());
+      PtySession s(programArguments(), kRows, kColumns);
       ASSERT_TRUE(reach(s, screen)) << s.screenText();
       s.signal(sig.number);
       const std::optional<int> status = s.waitExit();
@@ -48,7 +48,7 @@ TEST(TerminalFaults, TerminatingSignalsAtEachScreenGiveTheTerminalBack) {
 TEST(TerminalFaults, TerminatingSignalsDuringTheFatalReportEndItAsAKeyWould) {
   for (const SignalCase& sig : kSignals) {
     SCOPED_TRACE(sig.name);
-    PtySession s(programArguments({"--tables", "/nonexistent/quarlent"}), kRows, kColumns, programEnvironment());
+    PtySession s(programArguments({"--tables", "/nonexistent/quarlent"}), kRows, kColumns);
     ASSERT_TRUE(reach(s, Screen::kEntry)) << s.screenText();
     s.send("1000\r\r\r");
     ASSERT_TRUE(s.waitUntil([&] { return s.screenText().find("Hit any key to return to system") != std::string::npos; }))
@@ -66,7 +66,7 @@ TEST(TerminalFaults, TerminatingSignalsDuringTheFatalReportEndItAsAKeyWould) {
 TEST(TerminalFaults, ScreenComesBackAfterTheTerminalWasTooSmall) {
   for (Screen screen : kScreens) {
     SCOPED_TRACE(std::string("at the ") + screenName(screen) + " screen");
-    PtySession s(programArguments(), kRows, kColumns, programEnvironment());
+    PtySession s(programArguments(), kRows, kColumns);
     ASSERT_TRUE(reach(s, screen)) << s.screenText();
     s.settle();
     const std::string before = s.screenText();
@@ -161,7 +161,7 @@ TEST(TerminalFaults, HangUpAtEachScreenEndsTheProgramWithoutSpinning) {
       if (c.underShell) {
         argv.insert(argv.begin(), {"/bin/sh", "-c", "trap '' HUP; \"$0\" \"$@\"; exit $?"});
       }
-      PtySession s(argv, kRows, kColumns, programEnvironment());
+      PtySession s(argv, kRows, kColumns);
       ASSERT_TRUE(reach(s, screen)) << s.screenText();
       const std::optional<int> program = c.underShell ? firstChild(s.pid()) : std::optional<int>(s.pid());
       ASSERT_TRUE(program.has_value());
