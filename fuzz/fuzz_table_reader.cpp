@@ -62,14 +62,17 @@ std::vector<std::optional<float>> recordValues(const std::uint8_t* file, std::si
 // one before, the lower on a tie. Nothing when the scan meets an unusable
 // record or a descent.
 std::optional<float> expectedSelection(const std::vector<std::optional<float>>& values, float target) {
-  if (values.empty() || !values[0]) return std::nullopt;
+  if (values.size() < 2 || !values[0]) return std::nullopt;
   std::size_t n = 0;
   while (!(*values[n] > target) && n + 1 < values.size()) {
     if (!values[n + 1] || *values[n + 1] < *values[n]) return std::nullopt;
     ++n;
   }
   if (!(*values[n] > target)) return values.back();
-  if (n == 0) return values[0];
+  if (n == 0) {
+    if (!values[1] || *values[1] < *values[0]) return std::nullopt;
+    return values[0];
+  }
   const float upper = *values[n];
   const float lower = *values[n - 1];
   const float up = static_cast<float>(static_cast<long double>(upper) - target);

@@ -94,6 +94,19 @@ const std::vector<BadTable>& badTables() {
        "Table values not in ascending order"},
       {"not ascending resistors", kResistorTableName, [](const fs::path& f) { swapRecords(f, 10, 11); },
        "Table values not in ascending order"},
+      {"falling order", kCapacitorTableName,
+       [](const fs::path& f) {
+         const std::string bytes = readBytes(f);
+         std::string reversed;
+         for (std::size_t at = bytes.size(); at >= kCapacitorRecordLength; at -= kCapacitorRecordLength) {
+           reversed += bytes.substr(at - kCapacitorRecordLength, kCapacitorRecordLength);
+         }
+         writeBytes(f, reversed);
+       },
+       "Table values not in ascending order"},
+      {"a single record", kResistorTableName,
+       [](const fs::path& f) { writeBytes(f, readBytes(f).substr(0, kResistorRecordLength)); },
+       "Table holds only one value"},
       {"NaN first", kResistorTableName, [nan](const fs::path& f) { setValue(f, 1, nan); }, "Bad table value"},
       {"infinity inside", kCapacitorTableName, [inf](const fs::path& f) { setValue(f, 5, inf); }, "Bad table value"},
       {"beyond single precision", kResistorTableName, [](const fs::path& f) { setValue(f, 3, 1e300); },
@@ -210,25 +223,6 @@ TEST(BadTables, BatchDesignSaysWhichTableAndWhyOnOneLine) {
     const std::string expected = "quarlent: " + (directory / c.table).string() + ": " + c.message + "\n";
     EXPECT_EQ(r.err, expected);
   }
-}
-
-// A table of one record breaks no rule the reader checks: the value is the
-// nearest for every target, and the design completes with it.
-TEST(BadTables, SingleRecordTablesGiveTheirValueAndTheProgramGoesOn) {
-  Tables tables;
-  for (const char* name : {kCapacitorTableName, kResistorTableName}) {
-    const fs::path file = tables.directory / name;
-    writeBytes(file, readBytes(file).substr(0, static_cast<std::size_t>(recordLengthOf(file))));
-  }
-  const CommandResult r = run({kProgram, "--tables", tables.directory.string(), "design", "--frequency", "1000"},
-                              tables.scratch.path());
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-
-  PtySession s(programArguments({"--tables", tables.directory.string()}), kRows, kColumns);
-  ASSERT_TRUE(reach(s, Screen::kResults)) << s.screenText();
-  s.send("n");
-  EXPECT_EQ(s.waitExit(), std::optional<int>(0));
 }
 
 }  // namespace

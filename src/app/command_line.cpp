@@ -35,6 +35,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("auto|sixel|kitty|cells");
 
   CLI::App* design = app.add_subcommand("design", "Compute one design without a screen");
+  design->fallthrough();  // --tables may stand after the command too
   std::string frequency, load;
   design->add_option("--frequency", frequency, "Oscillation frequency in Hz (for example 4.7k)")
       ->required()
@@ -61,6 +62,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
   SweepRequest sweepRequest;
   CLI::App* sweep = app.add_subcommand("sweep", "Designs over a log-spaced range of frequencies, as CSV");
+  sweep->fallthrough();
   std::string from, to, sweepLoad, csv, sweepPng;
   sweep->add_option("--from", from, "Lowest frequency in Hz")
       ->required()

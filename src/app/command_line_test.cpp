@@ -31,6 +31,18 @@ TEST(CommandLine, DesignWithTheSimulationOptions) {
   EXPECT_FALSE(plain.design.netlistFile.has_value());
 }
 
+TEST(CommandLine, GlobalOptionsStandBeforeOrAfterTheCommand) {
+  for (const auto& arguments : {std::vector<const char*>{"--tables", "/t", "design", "--frequency", "1k"},
+                                std::vector<const char*>{"design", "--frequency", "1k", "--tables", "/t"},
+                                std::vector<const char*>{"sweep", "--from", "1", "--to", "10", "--points", "2",
+                                                         "--tables", "/t"}}) {
+    const CommandLine c = parse(arguments);
+    EXPECT_NE(c.command, CommandLine::Command::kDone) << c.output;
+    ASSERT_TRUE(c.tablesDirectory.has_value());
+    EXPECT_EQ(*c.tablesDirectory, std::filesystem::path("/t"));
+  }
+}
+
 TEST(CommandLine, SweepCarriesItsRequest) {
   const CommandLine c = parse({"sweep", "--from", "100m", "--to", "10M", "--points", "25", "--load", "10k", "--pnp",
                                "--simulate", "--csv", "s.csv", "--png", "s.png"});

@@ -93,6 +93,9 @@ float StandardValueTable::readValue(long n) {
 float selectStandardValue(StandardValueTable& table, float target) {
   const long count = table.recordCount();
   if (count == 0) throw TableFault("Table holds no value", table.file());
+  // One value can neither lie below every target nor above every one: such
+  // a table cannot serve a design.
+  if (count == 1) throw TableFault("Table holds only one value", table.file());
 
   // Scan for the upper neighbour: the first value strictly above the target.
   long n = 1;
@@ -104,7 +107,12 @@ float selectStandardValue(StandardValueTable& table, float target) {
     if (value < previous) throw TableFault("Table values not in ascending order", table.file());
   }
   if (!(value > target)) return table.readValue(count);  // nothing exceeds the target: the last value
-  if (n == 1) return value;                                // below the first value: the first value
+  if (n == 1) {
+    // Below the first value: the first value, once the next one shows that
+    // the table rises (a table in falling order ends every scan here).
+    if (table.readValue(2) < value) throw TableFault("Table values not in ascending order", table.file());
+    return value;
+  }
 
   const float upper = value;
   const float lower = table.readValue(n - 1);

@@ -51,12 +51,6 @@ TEST(SelectStandardValue, ThreeRecordResistorTable) {
                           });
 }
 
-TEST(SelectStandardValue, SingleRecordGivesItsValueForAnyTarget) {
-  TableDirectory dir;
-  StandardValueTable table(dir.writeResistors({47}), kResistorRecordLength);
-  expectSelections(table, {{"below", 1.0f, 47.0f}, {"equal", 47.0f, 47.0f}, {"above", 1e6f, 47.0f}});
-}
-
 TEST(SelectStandardValue, ValuesAreComparedInSinglePrecision) {
   // 1e-9 as binary64 lies above the binary32 target 1e-9f; rounded, the two
   // are equal, so the table value is the target's own.
@@ -213,6 +207,8 @@ TEST(SelectStandardValue, BadValuesFaultWhereTheScanMeetsThem) {
       {"beyond single precision", {100, 1e300}, 200.0f, "Bad table value"},
       {"descending on the way", {100, 105, 102}, 106.0f, "Table values not in ascending order"},
       {"descending past the upper neighbour", {100, 105, 102}, 101.0f, nullptr, 100.0f},
+      {"falling from the first value, target below it", {105, 102, 100}, 1.0f, "Table values not in ascending order"},
+      {"falling from the first value, target above it", {105, 102, 100}, 200.0f, "Table values not in ascending order"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,6 +220,16 @@ TEST(SelectStandardValue, BadValuesFaultWhereTheScanMeetsThem) {
     } else {
       EXPECT_EQ(selectStandardValue(table, c.target), c.expected);
     }
+  }
+}
+
+TEST(SelectStandardValue, SingleRecordIsAFaultForAnyTarget) {
+  TableDirectory dir;
+  const auto file = dir.writeResistors({47});
+  StandardValueTable table(file, kResistorRecordLength);
+  for (float target : {1.0f, 47.0f, 1e6f}) {
+    SCOPED_TRACE(target);
+    expectFault([&] { selectStandardValue(table, target); }, "Table holds only one value", file);
   }
 }
 
