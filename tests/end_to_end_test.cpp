@@ -1,8 +1,6 @@
 // The built program in a real pseudo-terminal: what the user sees, the ways
 // out and their exit statuses, and the terminal as it was left.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -12,31 +10,12 @@
 #include <string>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/terminal_checks.h"
 
 namespace quarlent::testing {
 namespace {
 
 const std::string kProgram = QUARLENT_BINARY;
-
-termios freshPtySettings() {
-  int master = -1, slave = -1;
-  termios t{};
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-    tcgetattr(slave, &t);
-    ::close(master);
-    ::close(slave);
-  }
-  return t;
-}
-
-void expectTerminalRestored(const PtySession& session) {
-  const termios before = freshPtySettings();
-  const termios after = session.terminalSettings();
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
-}
 
 int colourAt(const PtySession& s, int row, int column, bool foreground) {
   return nearestPaletteIndex(foreground ? s.foreground(row, column) : s.background(row, column));
@@ -107,7 +86,7 @@ TEST(EndToEnd, TitleScreenAsTheUserSeesIt) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);
   expectTerminalRestored(s);
-  EXPECT_EQ(s.screenText().find("TALMERIC"), std::string::npos) << "the user's screen was not given back";
+  expectUserScreenBack(s);
 }
 
 // A whole design in a terminal of 80 x 30 cells, the schematic screen as

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/terminal_checks.h"
 
 namespace quarlent::testing::hardening {
 
@@ -69,38 +70,6 @@ inline bool reach(PtySession& s, Screen screen) {
   if (screen == Screen::kEntry) return true;
   s.send("1000\r\r\r");
   return s.waitUntil([&] { return showing(s, Screen::kResults); });
-}
-
-// ---- The terminal as it was --------------------------------------------------
-
-inline termios freshPtySettings() {
-  int master = -1, slave = -1;
-  termios t{};
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-    tcgetattr(slave, &t);
-    ::close(master);
-    ::close(slave);
-  }
-  return t;
-}
-
-inline void expectTerminalRestored(const PtySession& session) {
-  const termios before = freshPtySettings();
-  const termios after = session.terminalSettings();
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
-  for (int i : {VMIN, VTIME, VINTR, VEOF, VERASE}) EXPECT_EQ(after.c_cc[i], before.c_cc[i]) << "c_cc[" << i << "]";
-}
-
-// The program's own screen is gone: the user's screen (the emulator's
-// primary one) shows again.
-inline void expectUserScreenBack(const PtySession& session) {
-  const std::string text = session.screenText();
-  for (const char* own : {"TALMERIC", "VORN - TRANSISTOR", "Do another Y/N"}) {
-    EXPECT_EQ(text.find(own), std::string::npos) << "the program's screen is still showing:\n" << text;
-  }
 }
 
 // ---- Scratch directories -----------------------------------------------------
