@@ -23,8 +23,9 @@ constexpr std::string_view kRedoFromStart = "Redo from start";
 constexpr std::string_view kBreak = "*Break*";
 
 // A poll waits this long for a key, so that a caller polling in a loop
-// sleeps instead of spinning (at most ten wake-ups a second).
-constexpr std::chrono::milliseconds kPollWait{100};
+// sleeps instead of spinning (four wake-ups a second); a key ends the
+// wait at once, so nobody sees it.
+constexpr std::chrono::milliseconds kPollWait{250};
 // The fatal report's pause before it drops the keys typed ahead, so that a
 // key already on its way does not dismiss the report unseen.
 constexpr std::chrono::milliseconds kReportPause{300};

@@ -80,7 +80,7 @@ class TextConsole {
   // Ctrl+C ends the program (status 0); a closed input ends it with
   // 128 + signal, or 1 and "quarlent: input closed" without a signal.
   std::string readLine(std::string_view prompt);
-  // Waits at most 100 ms for a key, so that a caller polling in a loop does
+  // Waits at most 250 ms for a key, so that a caller polling in a loop does
   // not spin; gives "" when none came.
   std::string pollKey();
   void beep();

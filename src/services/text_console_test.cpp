@@ -687,7 +687,7 @@ TEST(TextConsolePollKey, GivesTheKeyAsTextAndWaitsOnlyBriefly) {
     EXPECT_EQ(rig.console.generation(), generation) << "nothing is echoed";
     ASSERT_TRUE(rig.device.lastTimeout().has_value()) << "a poll never waits without limit";
     EXPECT_GT(rig.device.lastTimeout()->count(), 0) << "a poll loop must not spin";
-    EXPECT_LE(rig.device.lastTimeout()->count(), 100);
+    EXPECT_LE(rig.device.lastTimeout()->count(), 250);
   }
 }
 
