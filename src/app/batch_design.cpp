@@ -137,7 +137,6 @@ void computeDesign(DesignState& state, const TableLocation& tables) {
 }
 
 int runDesignCommand(const DesignRequest& request, const TableLocation& tables, std::ostream& out, std::ostream& err) {
-  if (request.sweep) return runSweepCommand(*request.sweep, tables, out, err);
   DesignState state;
   if (auto rejection = prepareDesignInputs(request, state.inputs)) {
     err << "quarlent: " << *rejection << "\n";

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "app/sweep_command.h"
 #include "design/design_state.h"
 #include "design/simulation.h"
 #include "design/standard_value_table.h"
@@ -26,8 +25,6 @@ struct DesignRequest {
   std::uint64_t seed = 1;                            // of the tolerance spread
   unsigned jobs = 0;                                 // simulations at once; 0: one for each core
   SimulationOptions simulation;
-  // Set: the request is a sweep, and runDesignCommand runs that instead.
-  std::optional<SweepRequest> sweep;
 };
 
 // Checks the request as the entry screen checks its answers and fills the

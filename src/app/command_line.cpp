@@ -60,7 +60,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("N")
       ->check(CLI::Range(1u, 4096u));
 
-  SweepRequest sweepRequest;
+  SweepRequest& sweepRequest = result.sweep;
   CLI::App* sweep = app.add_subcommand("sweep", "Designs over a log-spaced range of frequencies, as CSV");
   sweep->fallthrough();
   std::string from, to, sweepLoad, csv, sweepPng;
@@ -108,13 +108,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (!netlist.empty()) result.design.netlistFile = netlist;
   }
   if (*sweep) {
-    result.command = CommandLine::Command::kDesign;
+    result.command = CommandLine::Command::kSweep;
     sweepRequest.fromHz = *parseEngineeringNumber(from);
     sweepRequest.toHz = *parseEngineeringNumber(to);
     if (!sweepLoad.empty()) sweepRequest.loadOhms = *parseEngineeringNumber(sweepLoad);
     if (!csv.empty()) sweepRequest.csvFile = csv;
     if (!sweepPng.empty()) sweepRequest.pngFile = sweepPng;
-    result.design.sweep = sweepRequest;
   }
   return result;
 }

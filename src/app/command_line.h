@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "app/batch_design.h"
+#include "app/sweep_command.h"
 #include "services/terminal_picture.h"
 
 namespace quarlent {
 
 struct CommandLine {
-  // kDesign: a batch command, `design` or `sweep` (design.sweep set).
-  enum class Command { kInteractive, kDesign, kDone } command = Command::kInteractive;
+  enum class Command { kInteractive, kDesign, kSweep, kDone } command = Command::kInteractive;
   std::optional<std::filesystem::path> tablesDirectory;  // --tables
   std::string graphics = "auto";                         // --graphics
-  DesignRequest design;
+  DesignRequest design;  // with kDesign
+  SweepRequest sweep;    // with kSweep
   int exitStatus = 0;   // with kDone: the status to exit with
   std::string output;   // with kDone: help, version or the usage error
   bool outputToStderr = false;

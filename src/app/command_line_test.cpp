@@ -22,7 +22,6 @@ TEST(CommandLine, DesignWithTheSimulationOptions) {
   EXPECT_EQ(c.design.toleranceRuns, 50);
   EXPECT_EQ(c.design.seed, 99u);
   EXPECT_EQ(c.design.jobs, 3u);
-  EXPECT_FALSE(c.design.sweep.has_value());
 
   const CommandLine plain = parse({"design", "--frequency", "1k"});
   EXPECT_FALSE(plain.design.simulate);
@@ -46,9 +45,8 @@ TEST(CommandLine, GlobalOptionsStandBeforeOrAfterTheCommand) {
 TEST(CommandLine, SweepCarriesItsRequest) {
   const CommandLine c = parse({"sweep", "--from", "100m", "--to", "10M", "--points", "25", "--load", "10k", "--pnp",
                                "--simulate", "--csv", "s.csv", "--png", "s.png"});
-  ASSERT_EQ(c.command, CommandLine::Command::kDesign) << c.output;
-  ASSERT_TRUE(c.design.sweep.has_value());
-  const SweepRequest& s = *c.design.sweep;
+  ASSERT_EQ(c.command, CommandLine::Command::kSweep) << c.output;
+  const SweepRequest& s = c.sweep;
   EXPECT_DOUBLE_EQ(s.fromHz, 0.1);
   EXPECT_EQ(s.toHz, 1e7);
   EXPECT_EQ(s.points, 25);

@@ -1,11 +1,13 @@
 // QUARLENT: the entry point. Without a command the interactive calculator
-// runs in this terminal; `quarlent design` computes one design for scripts.
+// runs in this terminal; `quarlent design` computes one design for scripts,
+// `quarlent sweep` a range of them.
 #include <iostream>
 #include <memory>
 
 #include "app/batch_design.h"
 #include "app/command_line.h"
 #include "app/design_loop.h"
+#include "app/sweep_command.h"
 #include "design/data_directory.h"
 #include "services/font.h"
 #include "services/program_exit.h"
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
       return commandLine.exitStatus;
     case CommandLine::Command::kDesign:
       return runDesignCommand(commandLine.design, tables, std::cout, std::cerr);
+    case CommandLine::Command::kSweep:
+      return runSweepCommand(commandLine.sweep, tables, std::cout, std::cerr);
     case CommandLine::Command::kInteractive:
       break;
   }
