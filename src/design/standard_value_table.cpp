@@ -58,7 +58,7 @@ StandardValueTable::~StandardValueTable() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-float StandardValueTable::readValue(long n) {
+float StandardValueTable::readValueFromFile(long n) {
   if (n < 1 || n > recordCount_) throw TableFault("Input past end of file", file_);
   constexpr long kValueBytes = 8;
   const long offset = (n - 1) * recordLength_;

@@ -4,6 +4,9 @@
 // endian. A selection scans the file straight from disk; nothing is cached
 // and only one table is open at a time.
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -47,10 +50,24 @@ class StandardValueTable {
   int recordLength() const { return recordLength_; }
   long recordCount() const { return recordCount_; }  // whole records only
   // The value of record n (1-based) rounded to single precision; throws
-  // TableFault on a read failure.
-  float readValue(long n);
+  // TableFault on a read failure. Record 1 begins a scan and is read from
+  // the file afresh; a later record comes from the block read last when
+  // the block holds it.
+  float readValue(long n) {
+    const long offset = (n - 1) * recordLength_;
+    if (n > 1 && n <= recordCount_ && offset >= blockOffset_ && offset + 8 <= blockOffset_ + blockLength_) {
+      const unsigned char* bytes = block_.data() + (offset - blockOffset_);
+      std::uint64_t bits = 0;
+      for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
+      const float value = static_cast<float>(std::bit_cast<double>(bits));
+      if (std::isfinite(value)) return value;  // otherwise the file path says why not
+    }
+    return readValueFromFile(n);
+  }
 
  private:
+  float readValueFromFile(long n);
+
   std::filesystem::path file_;
   int recordLength_;
   long recordCount_ = 0;

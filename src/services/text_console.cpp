@@ -367,7 +367,16 @@ void TextConsole::setInsertMode(bool on) {
   if (cursorVisible_) changed();
 }
 
-void TextConsole::fillAll(const Cell& cell) { cells_.fill(cell); }
+void TextConsole::fillAll(const Cell& cell) {
+  // One row cell by cell, then copied in doubling blocks: far quicker than
+  // storing the five-byte cells one at a time.
+  std::fill_n(cells_.begin(), kColumns, cell);
+  for (std::size_t done = kColumns; done < cells_.size();) {
+    const std::size_t n = std::min(done, cells_.size() - done);
+    std::copy_n(cells_.begin(), n, cells_.begin() + static_cast<std::ptrdiff_t>(done));
+    done += n;
+  }
+}
 
 // ===========================================================================
 // Modes and colours
