@@ -9,7 +9,8 @@
 //  - strokes that are nothing but straight horizontal and vertical wires
 //    (at most one of each) running out of the cell into the same colour
 //    beyond its edges: the box-drawing symbol with those arms, so wires,
-//    corners and junctions join up from cell to cell;
+//    corners and junctions join up from cell to cell; two parallel wires
+//    right through the cell and nothing else: the double line;
 //  - anything else (rings, zigzags, diagonals, stacked bars, stray
 //    pixels): braille, one dot for each 4 x 4 block that holds the stroke
 //    colour.
@@ -128,11 +129,17 @@ class PixelCell {
     int wireRow = -1;
     int wireColumn = -1;
     bool straight = true;
+    // Two parallel wires right through the cell (the frame's edge beside
+    // the panel box's) make a double line.
+    int rows = 0;
+    int columns = 0;
     auto takeRow = [&](int y) {
+      if (wireRow != y) ++rows;
       if (wireRow >= 0 && wireRow != y) straight = false;
       wireRow = y;
     };
     auto takeColumn = [&](int x) {
+      if (wireColumn != x) ++columns;
       if (wireColumn >= 0 && wireColumn != x) straight = false;
       wireColumn = x;
     };
@@ -160,13 +167,36 @@ class PixelCell {
         for (int y = kCellHeight - 1; y >= 0 && mask_[y][x]; --y) covered[y][x] = true;
       }
     }
-    if (arms == 0 || !straight) return 0;
+    if (arms == 0) return 0;
     for (int y = 0; y < kCellHeight; ++y) {
       for (int x = 0; x < kCellWidth; ++x) {
         if (mask_[y][x] && !covered[y][x]) return 0;
       }
     }
-    return kBoxSymbols[arms];
+    if (straight) return kBoxSymbols[arms];
+    if (arms == (kLeft | kRight) && rows == 2 && columns == 0 && fullRows() == 2) return U'\u2550';
+    if (arms == (kUp | kDown) && columns == 2 && rows == 0 && fullColumns() == 2) return U'\u2551';
+    return 0;
+  }
+
+  // Rows (columns) whose every pixel has the stroke colour.
+  int fullRows() const {
+    int n = 0;
+    for (int y = 0; y < kCellHeight; ++y) {
+      bool full = true;
+      for (int x = 0; x < kCellWidth; ++x) full = full && mask_[y][x];
+      n += full;
+    }
+    return n;
+  }
+  int fullColumns() const {
+    int n = 0;
+    for (int x = 0; x < kCellWidth; ++x) {
+      bool full = true;
+      for (int y = 0; y < kCellHeight; ++y) full = full && mask_[y][x];
+      n += full;
+    }
+    return n;
   }
 
   char32_t brailleSymbol() const {

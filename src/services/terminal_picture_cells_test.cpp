@@ -142,13 +142,27 @@ TEST(RenderCellPicture, OneCellOfEachKind) {
          c.drawCircle(100, 100, 2);  // x 98..102, y 98..102: dot rows 0 and 1
        },
        7, 13, {U'\u281B', 15, 1}},
-      {"two parallel bars: braille, not one wire",
+      {"two parallel wires right through: a double line",
        [](TextConsole& c) {
          fillBlue(c);
          line(c, 0, 33, "R639");
          line(c, 0, 45, "R639");
        },
-       3, 30, {U'\u28C9', 15, 1}},
+       3, 30, {U'\u2550', 15, 1}},
+      {"two parallel vertical wires right through: a double line",
+       [](TextConsole& c) {
+         fillBlue(c);
+         line(c, 99, 0, "D479");
+         line(c, 102, 0, "D479");
+       },
+       10, 13, {U'\u2551', 15, 1}},
+      {"two parallel bars ending inside the cell: braille",
+       [](TextConsole& c) {
+         fillBlue(c);
+         line(c, 0, 33, "R235");
+         line(c, 0, 45, "R235");
+       },
+       3, 30, {U'\u2841', 15, 1}},
       {"diagonal: braille",
        [](TextConsole& c) {
          fillBlue(c);
@@ -171,7 +185,7 @@ TEST(RenderCellPicture, OneCellOfEachKind) {
          c.setForeground(12);
          line(c, 0, 34, "R639");
        },
-       3, 30, {U'\u28E4', 14, 1}},
+       3, 30, {U'\u2550', 14, 1}},
   };
   for (const CellCase& c : cases) {
     SCOPED_TRACE(c.name);
