@@ -4,6 +4,7 @@ quarlent_library(q_design
     src/design/data_directory.cpp
     src/design/input_limits.cpp
     src/design/standard_value_table.cpp
+    src/design/table_use.cpp
     src/design/component_values.cpp
     src/design/emitter_split.cpp
   LIBS q_console)

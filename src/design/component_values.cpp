@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "design/standard_value_table.h"
+#include "design/table_use.h"
 #include "services/text_console.h"
 
 namespace quarlent {
@@ -76,26 +77,18 @@ void sizeLoadAndCapacitors(const DesignInputs& in, ComponentValues& v) {
 }  // namespace
 
 void selectPhaseCapacitor(DesignSession& session) {
-  if (session.state.aborted()) return;
-  ComponentValues& v = session.state.values;
-  StandardValueTable table(session.tables.capacitorTable(), kCapacitorRecordLength);
-  v.cPhase = selectStandardValue(table, v.cPhaseTarget);
+  useTable(session, session.tables.capacitorTable(), kCapacitorRecordLength,
+           {{&ComponentValues::cPhaseTarget, &ComponentValues::cPhase}});
 }
 
 void selectBiasResistors(DesignSession& session) {
-  if (session.state.aborted()) return;
-  ComponentValues& v = session.state.values;
-  StandardValueTable table(session.tables.resistorTable(), kResistorRecordLength);
-  v.r1 = selectStandardValue(table, v.r1Target);
-  v.r2 = selectStandardValue(table, v.r2Target);
+  useTable(session, session.tables.resistorTable(), kResistorRecordLength,
+           {{&ComponentValues::r1Target, &ComponentValues::r1}, {&ComponentValues::r2Target, &ComponentValues::r2}});
 }
 
 void selectOutputCapacitors(DesignSession& session) {
-  if (session.state.aborted()) return;
-  ComponentValues& v = session.state.values;
-  StandardValueTable table(session.tables.capacitorTable(), kCapacitorRecordLength);
-  v.c1 = selectStandardValue(table, v.c1Target);
-  v.c2 = selectStandardValue(table, v.c2Target);
+  useTable(session, session.tables.capacitorTable(), kCapacitorRecordLength,
+           {{&ComponentValues::c1Target, &ComponentValues::c1}, {&ComponentValues::c2Target, &ComponentValues::c2}});
 }
 
 void computeComponentValues(DesignSession& session) {

@@ -2,6 +2,7 @@
 
 #include "design/component_values.h"
 #include "design/standard_value_table.h"
+#include "design/table_use.h"
 #include "services/text_console.h"
 
 namespace quarlent {
@@ -19,11 +20,8 @@ constexpr float kIntrinsicEmitterOhms = 25.0f;
 }  // namespace
 
 void selectEmitterResistors(DesignSession& session) {
-  if (session.state.aborted()) return;
-  ComponentValues& v = session.state.values;
-  StandardValueTable table(session.tables.resistorTable(), kResistorRecordLength);
-  v.res = selectStandardValue(table, v.resTarget);
-  v.re = selectStandardValue(table, v.reTarget);
+  useTable(session, session.tables.resistorTable(), kResistorRecordLength,
+           {{&ComponentValues::resTarget, &ComponentValues::res}, {&ComponentValues::reTarget, &ComponentValues::re}});
 }
 
 void splitEmitterResistance(DesignSession& session) {

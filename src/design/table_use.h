@@ -1,0 +1,21 @@
+#pragma once
+// One use of a standard-value table in a design pass: nothing at all when
+// the pass is aborted; otherwise the table is opened, one selection is run
+// per target in the order given, each result is written to its field, and
+// the table is closed. Throws TableFault.
+#include <filesystem>
+#include <initializer_list>
+
+#include "design/design_session.h"
+
+namespace quarlent {
+
+struct Selection {
+  float ComponentValues::*target;
+  float ComponentValues::*result;
+};
+
+void useTable(DesignSession& session, const std::filesystem::path& file, int recordLength,
+              std::initializer_list<Selection> selections);
+
+}  // namespace quarlent
