@@ -171,11 +171,28 @@ TEST(StandardValueTable, OpeningFaults) {
 }
 
 TEST(StandardValueTable, UnreadableFileIsPermissionDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
   TableDirectory dir;
   const auto file = dir.writeResistors({100});
   std::filesystem::permissions(file, std::filesystem::perms::none);
-  expectFault([&] { StandardValueTable table(file, kResistorRecordLength); }, "Permission denied", file);
+  if (geteuid() != 0) {
+    expectFault([&] { StandardValueTable table(file, kResistorRecordLength); }, "Permission denied", file);
+    return;
+  }
+  // File permissions do not bind the superuser: the open is tried in a
+  // child that has become nobody, with the directory open to it.
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec |
+                                               std::filesystem::perms::group_exec);
+  EXPECT_EXIT(
+      {
+        if (setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(3);
+        try {
+          StandardValueTable table(file, kResistorRecordLength);
+        } catch (const TableFault& fault) {
+          std::_Exit(std::string(fault.what()) == "Permission denied" && fault.file() == file ? 0 : 2);
+        }
+        std::_Exit(1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SelectStandardValue, TableWithoutAWholeRecordIsAFault) {
