@@ -7,29 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "present/present_test_support.h"
+
 namespace quarlent {
 namespace {
 
-const std::string kOhm = "\xEA";  // code page 437
+using testing::typicalDesign;
 
-// A complete NPN design at 1 kHz into 10 kilohms.
-DesignState typicalDesign() {
-  DesignState state;
-  state.inputs.frequencyHz = 1000;
-  state.inputs.loadOhms = 10000;
-  state.inputs.polarity = 0;
-  state.inputs.transistorPart = "2N5089";
-  ComponentValues& v = state.values;
-  v.r1 = 100000;
-  v.r2 = 22100;
-  v.rPhase = 15400;
-  v.re = 1000;
-  v.res = 100;
-  v.c1 = 4.7e-6f;
-  v.c2 = 1e-6f;
-  v.cPhase = 1e-8f;
-  return state;
-}
+const std::string kOhm = "\xEA";  // code page 437
 
 // ---- Unit rules -----------------------------------------------------------
 

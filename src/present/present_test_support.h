@@ -50,4 +50,20 @@ std::optional<ProgramExit> exitOf(F&& f) {
   return std::nullopt;
 }
 
+// A complete NPN design at 1 kHz into 10 kilohms.
+inline DesignState typicalDesign() {
+  DesignState state;
+  state.inputs = {1000, 10000, 0, "2N5089"};
+  ComponentValues& v = state.values;
+  v.r1 = 100000;
+  v.r2 = 22100;
+  v.rPhase = 15400;
+  v.re = 1000;
+  v.res = 100;
+  v.c1 = 4.7e-6f;
+  v.c2 = 1e-6f;
+  v.cPhase = 1e-8f;
+  return state;
+}
+
 }  // namespace quarlent::testing

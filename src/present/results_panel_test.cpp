@@ -24,24 +24,10 @@ const std::string kOhm = "\xEA";  // code page 437
 constexpr std::uint8_t kYellow = 14;
 const std::string kHeading = "                    VORN - TRANSISTOR PHASE SHIFT OSCILLATOR                    ";
 
-// A complete NPN design at 1 kHz into 10 kilohms.
-void typicalDesign(DesignState& state) {
-  state.inputs = {1000, 10000, 0, "2N5089"};
-  ComponentValues& v = state.values;
-  v.r1 = 100000;
-  v.r2 = 22100;
-  v.rPhase = 15400;
-  v.re = 1000;
-  v.res = 100;
-  v.c1 = 4.7e-6f;
-  v.c2 = 1e-6f;
-  v.cPhase = 1e-8f;
-}
-
 // The schematic drawn, the design in place, the panel's keys queued.
 struct Panel : Screen {
   explicit Panel(const std::function<void(DesignState&)>& change = {}) {
-    typicalDesign(state);
+    state = testing::typicalDesign();
     if (change) change(state);
     drawSchematic(session);
   }

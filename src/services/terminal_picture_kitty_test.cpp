@@ -156,17 +156,8 @@ PngPicture readPng(const std::vector<std::uint8_t>& png) {
   return picture;
 }
 
-GraphicsSurface resultsSurface() {
-  test::GraphicsConsole g;
-  test::drawResultsScene(g.console);
-  return g.console.surface();
-}
-
-GraphicsSurface noiseSurface() {
-  GraphicsSurface surface;
-  test::fillWithNoise(surface, 47);
-  return surface;
-}
+GraphicsSurface resultsSurface() { return test::resultsSurface(); }
+GraphicsSurface noiseSurface() { return test::noiseSurface(47); }
 
 TEST(EncodeKitty, ChunksCarryAPngOfTheSamePixels) {
   const struct {

@@ -150,17 +150,8 @@ void expectSamePicture(const GraphicsSurface& surface, const std::string& sixel)
   EXPECT_EQ(wrong, 0);
 }
 
-GraphicsSurface resultsSurface() {
-  test::GraphicsConsole g;
-  test::drawResultsScene(g.console);
-  return g.console.surface();
-}
-
-GraphicsSurface noiseSurface() {
-  GraphicsSurface surface;
-  test::fillWithNoise(surface, 31);
-  return surface;
-}
+GraphicsSurface resultsSurface() { return test::resultsSurface(); }
+GraphicsSurface noiseSurface() { return test::noiseSurface(31); }
 
 TEST(EncodeSixel, DecodesToTheSameIndexesAndPalette) {
   const struct {

@@ -116,4 +116,16 @@ void fillWithNoise(GraphicsSurface& surface, unsigned seed) {
   }
 }
 
+GraphicsSurface resultsSurface() {
+  GraphicsConsole g;
+  drawResultsScene(g.console);
+  return g.console.surface();
+}
+
+GraphicsSurface noiseSurface(unsigned seed) {
+  GraphicsSurface surface;
+  fillWithNoise(surface, seed);
+  return surface;
+}
+
 }  // namespace quarlent::test

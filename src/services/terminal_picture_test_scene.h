@@ -29,4 +29,10 @@ void drawResultsScene(TextConsole& console);
 // any run-length or deflate coding, and every colour next to every other.
 void fillWithNoise(GraphicsSurface& surface, unsigned seed);
 
+// The results-like screen as a surface of its own.
+GraphicsSurface resultsSurface();
+
+// A surface of noise from `seed`.
+GraphicsSurface noiseSurface(unsigned seed);
+
 }  // namespace quarlent::test
