@@ -16,6 +16,8 @@
 namespace quarlent {
 namespace {
 
+using fixtures::Design;
+
 using fixtures::expectValue;
 using fixtures::TableDirectory;
 using Field = float ComponentValues::*;
@@ -27,20 +29,6 @@ struct Check {
 };
 
 #define FIELD(f) #f, &ComponentValues::f
-
-struct Design {
-  HeadlessDevice device;
-  TextConsole console{device};
-  DesignState state;
-  DesignSession session;
-
-  Design(float frequencyHz, float loadOhms, TableLocation tables) : session{console, state, std::move(tables)} {
-    state.inputs.frequencyHz = frequencyHz;
-    state.inputs.loadOhms = loadOhms;
-    // What a complete entry leaves.
-    console.setColors(15, 1);
-  }
-};
 
 std::string rowText(const TextConsole& console, int row) {
   std::string text;

@@ -13,9 +13,13 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "design/design_session.h"
 #include "design/standard_value_table.h"
+#include "services/headless_device.h"
+#include "services/text_console.h"
 
 namespace quarlent::fixtures {
 
@@ -103,5 +107,20 @@ inline void expectValue(const char* name, float actual, const char* given) {
   std::snprintf(got, sizeof got, "%.*e", significant - 1, static_cast<double>(actual));
   EXPECT_STREQ(got, want) << "given " << given;
 }
+
+// A design pass's state and console as a complete entry leaves them: the
+// inputs given, the colours bright white on blue.
+struct Design {
+  HeadlessDevice device;
+  TextConsole console{device};
+  DesignState state;
+  DesignSession session;
+
+  Design(float frequencyHz, float loadOhms, TableLocation tables) : session{console, state, std::move(tables)} {
+    state.inputs.frequencyHz = frequencyHz;
+    state.inputs.loadOhms = loadOhms;
+    console.setColors(15, 1);
+  }
+};
 
 }  // namespace quarlent::fixtures

@@ -13,21 +13,10 @@
 namespace quarlent {
 namespace {
 
+using fixtures::Design;
+
 using fixtures::expectValue;
 using fixtures::TableDirectory;
-
-struct Design {
-  HeadlessDevice device;
-  TextConsole console{device};
-  DesignState state;
-  DesignSession session;
-
-  Design(float frequencyHz, float loadOhms, TableLocation tables) : session{console, state, std::move(tables)} {
-    state.inputs.frequencyHz = frequencyHz;
-    state.inputs.loadOhms = loadOhms;
-    console.setColors(15, 1);
-  }
-};
 
 TEST(SplitEmitterResistance, WorkedSplits) {
   TableDirectory highRegime;  // 5 pF is nearest to 5.6 pF here
