@@ -83,22 +83,32 @@ void PtySession::send(std::string_view bytes) {
   }
 }
 
-void PtySession::pump(std::chrono::milliseconds wait) {
+bool PtySession::pump(std::chrono::milliseconds wait) {
   pollfd p{master_, POLLIN, 0};
-  if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return;
+  if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
+  bool any = false;
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n <= 0) break;
+    any = true;
     output_.append(buffer, static_cast<size_t>(n));
     vterm_input_write(vt_, buffer, static_cast<size_t>(n));
   }
+  return any;
 }
 
 bool PtySession::waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    if (ready()) return true;
+    if (ready()) {
+      // One screen update of the program may reach us in several reads;
+      // what the condition saw is only the whole state once the program
+      // has gone quiet.
+      while (std::chrono::steady_clock::now() < end && pump(kQuiet)) {
+      }
+      if (ready()) return true;
+    }
     if (std::chrono::steady_clock::now() >= end) return false;
     pump(std::chrono::milliseconds(20));
   }

@@ -27,7 +27,8 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   void send(std::string_view bytes);
-  // Reads output until `ready` holds or `limit` passes; gives whether it held.
+  // Reads output until `ready` holds on a whole screen (the program has gone
+  // quiet) or `limit` passes; gives whether it held.
   bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit = std::chrono::seconds(10));
   bool waitForText(int row, std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10));
   // Reads output for a while without waiting for anything in particular.
@@ -55,7 +56,10 @@ class PtySession {
   int pid() const { return pid_; }
 
  private:
-  void pump(std::chrono::milliseconds wait);
+  // Reads what the program has written within `wait`; true if anything came.
+  bool pump(std::chrono::milliseconds wait);
+  // How long the program must stay silent before a screen counts as whole.
+  static constexpr std::chrono::milliseconds kQuiet{60};
 
   int master_ = -1;
   int pid_ = -1;
