@@ -179,7 +179,9 @@ TEST_F(SimulationFailure, EachWayOfFailingSaysWhat) {
     SCOPED_TRACE(c.name);
     SimulationOptions options;
     options.program = c.program;
-    options.timeLimit = std::chrono::milliseconds(300);
+    // Only the hanging stand-in meets the short limit; the others must end
+    // on their own, however slow the machine.
+    options.timeLimit = c.program.ends_with("/hang") ? std::chrono::milliseconds(300) : std::chrono::seconds(30);
     const SimulationResult r = simulateCircuit(circuit_, options);
     EXPECT_EQ(r.verdict, SimulationVerdict::kFailed);
     EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
