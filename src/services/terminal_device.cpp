@@ -124,6 +124,7 @@ struct TerminalDevice::State {
   void resize();
   DecodedKey decodeInput(int first);
   std::optional<DecodedKey> nextDecoded();
+  bool skipTerminalReply(int next);
   bool waitForInput(std::optional<std::chrono::steady_clock::time_point> deadline, bool& timedOut);
 };
 
@@ -450,6 +451,7 @@ std::optional<DecodedKey> TerminalDevice::State::nextDecoded() {
     // already waited the Esc delay for it.
     const int next = wgetch(stdscr);
     if (next != ERR) {
+      if (skipTerminalReply(next)) return DecodedKey::ignored();
       if (next < 0x80) {
         if (auto alt = altKeyFor(static_cast<char32_t>(next))) return DecodedKey::of(*alt);
       }
@@ -457,6 +459,30 @@ std::optional<DecodedKey> TerminalDevice::State::nextDecoded() {
     }
   }
   return decodeInput(first);
+}
+
+// After an Esc and `next`: reads on while the input may be an answer of
+// the terminal (one to the graphics query that came after its wait) and
+// drops it whole. Anything else goes back to be read as keys.
+bool TerminalDevice::State::skipTerminalReply(int next) {
+  if (next != '[' && next != '_') return false;
+  std::vector<int> read{next};
+  std::string bytes{static_cast<char>(keycode::kEscape), static_cast<char>(next)};
+  wtimeout(stdscr, kEscapeDelayMs);
+  ReplyMatch match = matchTerminalReply(bytes);
+  while (match == ReplyMatch::kPartial) {
+    const int more = wgetch(stdscr);
+    if (more == ERR) break;
+    read.push_back(more);
+    if (more >= 0x100) break;  // a key code: no reply has one
+    bytes += static_cast<char>(more);
+    match = matchTerminalReply(bytes);
+  }
+  nodelay(stdscr, TRUE);
+  if (match == ReplyMatch::kWhole) return true;
+  // All but `next`, which the caller still holds, go back in their order.
+  for (auto it = read.rbegin(); it + 1 != read.rend(); ++it) ungetch(*it);
+  return false;
 }
 
 // Waits until the terminal or a signal has something, or the deadline.

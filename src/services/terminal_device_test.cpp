@@ -334,6 +334,37 @@ TEST(TerminalDeviceKeys, EscFollowedByAKeyWithoutAltCodeGivesBoth) {
   EXPECT_EQ(device.readKey(std::nullopt).key, Key::character('!'));
 }
 
+// The terminal's answer to the graphics query, come after its wait, is no
+// typing; bytes that only begin like one are the keys they always were.
+TEST(TerminalDeviceKeys, LateAnswersOfTheTerminalAreNoKeys) {
+  const struct {
+    const char* name;
+    const char* bytes;  // followed by "a"
+    std::vector<Key> before;
+  } cases[] = {
+      {"device attributes", "\x1b[?62;4c", {}},
+      {"kitty graphics", "\x1b_Gi=31;OK\x1b\\", {}},
+      {"both, one after the other", "\x1b_Gi=31;OK\x1b\\\x1b[?1;2c", {}},
+      {"Esc [ then text", "\x1b[?x", {Key::character(27), Key::character('['), Key::character('?'), Key::character('x')}},
+      {"Esc _ then text", "\x1b_G", {Key::character(27), Key::character('_'), Key::character('G')}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedTerminal terminal(25, 80);
+    TerminalDevice device(terminal.options());
+    terminal.type(std::string(c.bytes) + "a");
+    for (const Key& key : c.before) {
+      const KeyRead read = device.readKey(milliseconds(5000));
+      ASSERT_EQ(read.status, KeyRead::Status::kKey);
+      EXPECT_EQ(read.key, key);
+    }
+    const KeyRead read = device.readKey(milliseconds(5000));
+    ASSERT_EQ(read.status, KeyRead::Status::kKey);
+    EXPECT_EQ(read.key, Key::character('a'));
+    EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+  }
+}
+
 TEST(TerminalDeviceKeys, CharacterOutsideCodePage437RingsTheBellAndIsDropped) {
   EmulatedTerminal terminal(25, 80);
   TerminalDevice device(terminal.options());

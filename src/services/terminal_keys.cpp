@@ -2,6 +2,7 @@
 
 #include "services/terminal_curses.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -169,6 +170,39 @@ std::optional<Key> altKeyFor(char32_t ch) {
   if (ch == U'-') return Key::extended(kAltMinus);
   if (ch == U'=') return Key::extended(kAltEquals);
   return std::nullopt;
+}
+
+ReplyMatch matchTerminalReply(std::string_view bytes) {
+  // An application program command longer than this is not an answer to
+  // anything the program asked.
+  constexpr std::size_t kLongestCommand = 512;
+  constexpr std::string_view kAttributes = "\x1b[?";
+  constexpr std::string_view kCommand = "\x1b_";
+  constexpr std::string_view kTerminator = "\x1b\\";
+
+  const bool command = bytes.size() >= 2 && bytes[1] == '_';
+  const std::string_view introducer = command ? kCommand : kAttributes;
+  const std::size_t head = std::min(bytes.size(), introducer.size());
+  if (bytes.substr(0, head) != introducer.substr(0, head)) return ReplyMatch::kNone;
+  if (bytes.size() <= introducer.size()) return ReplyMatch::kPartial;
+  const std::string_view body = bytes.substr(introducer.size());
+
+  if (!command) {
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      const char ch = body[i];
+      if (ch == 'c') return i + 1 == body.size() ? ReplyMatch::kWhole : ReplyMatch::kNone;
+      if ((ch < '0' || ch > '9') && ch != ';') return ReplyMatch::kNone;
+    }
+    return ReplyMatch::kPartial;
+  }
+  if (bytes.size() > kLongestCommand) return ReplyMatch::kNone;
+  const std::size_t end = body.find(kTerminator);
+  if (end == std::string_view::npos) {
+    // An Esc inside the command is allowed only as the terminator's start.
+    const std::size_t esc = body.find('\x1b');
+    return esc == std::string_view::npos || esc + 1 == body.size() ? ReplyMatch::kPartial : ReplyMatch::kNone;
+  }
+  return end + kTerminator.size() == body.size() ? ReplyMatch::kWhole : ReplyMatch::kNone;
 }
 
 }  // namespace quarlent

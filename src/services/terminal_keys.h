@@ -97,4 +97,18 @@ std::optional<char32_t> decodeUtf8(std::string_view bytes);
 // `ch`; std::nullopt for a character that has no Alt scan code.
 std::optional<Key> altKeyFor(char32_t ch);
 
+// Answers of the terminal that reach the program as input: the reply to the
+// device attributes query (CSI ? Ps ; ... c) and application program
+// commands (ESC _ ... ESC \), which is how the kitty graphics query is
+// answered. They come in when the terminal answered the start-up query too
+// late; no key sends either.
+enum class ReplyMatch {
+  kNone,     // these bytes are no reply
+  kPartial,  // the start of a reply, or of a key
+  kWhole,    // exactly one whole reply
+};
+//   "\x1b[?62;4c" -> kWhole   "\x1b[?62" -> kPartial   "\x1b[A" -> kNone
+//   "\x1b_Gi=31;OK\x1b\\" -> kWhole   "\x1b_Gi=31" -> kPartial
+ReplyMatch matchTerminalReply(std::string_view bytes);
+
 }  // namespace quarlent

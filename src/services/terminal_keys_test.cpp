@@ -151,5 +151,29 @@ TEST(TerminalKeys, AltWithLetterOrDigit) {
   }
 }
 
+TEST(TerminalKeys, AnswersOfTheTerminalAreToldFromKeys) {
+  const struct {
+    const char* bytes;
+    ReplyMatch expected;
+  } cases[] = {
+      {"\x1b[?62;4c", ReplyMatch::kWhole},          {"\x1b[?1;2c", ReplyMatch::kWhole},
+      {"\x1b[?c", ReplyMatch::kWhole},              {"\x1b[?62;4", ReplyMatch::kPartial},
+      {"\x1b[", ReplyMatch::kPartial},              {"\x1b", ReplyMatch::kPartial},
+      {"\x1b[A", ReplyMatch::kNone},                {"\x1b[1;5D", ReplyMatch::kNone},
+      {"\x1b[?62;4cx", ReplyMatch::kNone},          {"\x1b[?6x", ReplyMatch::kNone},
+      {"\x1b_Gi=31;OK\x1b\\", ReplyMatch::kWhole}, {"\x1b_Gi=31;EINVAL:bad\x1b\\", ReplyMatch::kWhole},
+      {"\x1b_Gi=31;OK", ReplyMatch::kPartial},      {"\x1b_Gi=31;OK\x1b", ReplyMatch::kPartial},
+      {"\x1b_", ReplyMatch::kPartial},              {"\x1b_G\x1bx", ReplyMatch::kNone},
+      {"\x1b_G\x1b\\x", ReplyMatch::kNone},       {"a", ReplyMatch::kNone},
+      {"\x1bO", ReplyMatch::kNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(matchTerminalReply(c.bytes), c.expected);
+  }
+  // A command that runs on and on is no answer.
+  EXPECT_EQ(matchTerminalReply("\x1b_G" + std::string(600, 'A')), ReplyMatch::kNone);
+}
+
 }  // namespace
 }  // namespace quarlent
