@@ -32,6 +32,18 @@ void answerTerminal(const char* bytes, size_t length, void* user) {
   }
 }
 
+// The cell at `row`, `column` (from 1), and its colours as RGB.
+VTermScreenCell cellAt(VTermScreen* screen, int row, int column) {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
+  return cell;
+}
+
+Rgb rgbOf(VTermScreen* screen, VTermColor colour) {
+  vterm_screen_convert_color_to_rgb(screen, &colour);
+  return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+}
+
 }  // namespace
 
 PtySession::PtySession(const std::vector<std::string>& argv, int rows, int columns,
@@ -124,8 +136,7 @@ void PtySession::settle(std::chrono::milliseconds length) {
 }
 
 char32_t PtySession::glyph(int row, int column) const {
-  VTermScreenCell cell{};
-  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  const VTermScreenCell cell = cellAt(screen_, row, column);
   return cell.chars[0] == 0 ? U' ' : cell.chars[0];
 }
 
@@ -142,25 +153,15 @@ std::string PtySession::screenText() const {
 }
 
 Rgb PtySession::foreground(int row, int column) const {
-  VTermScreenCell cell{};
-  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-  VTermColor colour = cell.fg;
-  vterm_screen_convert_color_to_rgb(screen_, &colour);
-  return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+  return rgbOf(screen_, cellAt(screen_, row, column).fg);
 }
 
 Rgb PtySession::background(int row, int column) const {
-  VTermScreenCell cell{};
-  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-  VTermColor colour = cell.bg;
-  vterm_screen_convert_color_to_rgb(screen_, &colour);
-  return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+  return rgbOf(screen_, cellAt(screen_, row, column).bg);
 }
 
 bool PtySession::blink(int row, int column) const {
-  VTermScreenCell cell{};
-  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-  return cell.attrs.blink;
+  return cellAt(screen_, row, column).attrs.blink;
 }
 
 int PtySession::cursorRow() const {
