@@ -6,7 +6,7 @@
 
 #include <iostream>
 
-#include "bench/bench_summary.h"
+#include "bench_summary.h"
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

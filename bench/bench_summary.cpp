@@ -1,4 +1,4 @@
-#include "bench/bench_summary.h"
+#include "bench_summary.h"
 
 #include <algorithm>
 #include <cmath>

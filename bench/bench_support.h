@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "design/standard_value_table.h"
-#include "services/font.h"
+#include "graphics/font.h"
 
 namespace quarlent::testing {
 class PtySession;

@@ -7,13 +7,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "app/batch_design.h"
-#include "bench/bench_support.h"
-#include "design/component_values.h"
-#include "design/design_session.h"
-#include "design/emitter_split.h"
-#include "services/headless_device.h"
-#include "services/text_console.h"
+#include "bench_support.h"
+#include "design/compute_design.h"
 
 namespace quarlent::bench {
 namespace {
@@ -30,27 +25,23 @@ DesignInputs inputsFor(float frequencyHz) {
   return in;
 }
 
-// The stages as a pass of the interactive program runs them: on the
-// console that lives for the whole run, the state reset before each pass.
+// The design core as a pass of the interactive program runs it: the state
+// reset before each pass.
 void WholeDesign(benchmark::State& state) {
-  HeadlessDevice device;
-  TextConsole console(device);
   DesignState design;
-  DesignSession session{console, design, realTables()};
+  const TableLocation tables = realTables();
   std::size_t next = 0;
   for (auto _ : state) {
     resetDesignState(design);
     design.inputs = inputsFor(kFrequencies[next++ % std::size(kFrequencies)]);
-    computeComponentValues(session);
-    splitEmitterResistance(session);
+    computeDesign(design, tables);
     benchmark::DoNotOptimize(design.values);
   }
   if (design.values.re <= 0) state.SkipWithError("the design chose no RE");
 }
 BENCHMARK(WholeDesign);
 
-// The batch command's computation: the same stages on a console made for
-// the one design.
+// The batch command's computation: a fresh state for the one design.
 void DesignCommandCompute(benchmark::State& state) {
   const TableLocation tables = realTables();
   std::size_t next = 0;

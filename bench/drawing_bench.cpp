@@ -4,14 +4,13 @@
 // them, beside setting every one of the 640 x 480 pixels once.
 #include <benchmark/benchmark.h>
 
-#include "app/batch_design.h"
-#include "bench/bench_support.h"
-#include "design/design_session.h"
+#include "bench_support.h"
+#include "console/headless_device.h"
+#include "console/text_console.h"
+#include "design/compute_design.h"
+#include "graphics/graphics_surface.h"
 #include "present/results_panel.h"
 #include "present/schematic.h"
-#include "services/graphics_surface.h"
-#include "services/headless_device.h"
-#include "services/text_console.h"
 
 namespace quarlent::bench {
 namespace {
@@ -25,7 +24,6 @@ void SchematicAndPanel(benchmark::State& state) {
 
   HeadlessDevice device;
   TextConsole console(device, realFont());
-  DesignSession session{console, design, realTables()};
   for (auto _ : state) {
     state.PauseTiming();
     // As the next pass finds it: back in the text mode, the answer to the
@@ -33,8 +31,8 @@ void SchematicAndPanel(benchmark::State& state) {
     console.setScreenMode(ScreenMode::kText);
     device.type("Y");
     state.ResumeTiming();
-    drawSchematic(session);
-    showResultsPanel(session);
+    drawSchematic(console, design);
+    showResultsPanel(console, design);
     benchmark::DoNotOptimize(console.surface().pixels().data());
   }
   if (console.mode() != ScreenMode::kGraphics) state.SkipWithError("no graphics screen was drawn");

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "services/number_text.h"
+#include "numbers/number_text.h"
 
 namespace quarlent::bench {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "bench/bench_support.h"
-#include "tests/support/pty_session.h"
+#include "bench_support.h"
+#include "support/pty_session.h"
 
 namespace quarlent::bench {
 namespace {

@@ -7,15 +7,14 @@
 #include <algorithm>
 #include <string>
 
-#include "app/batch_design.h"
-#include "bench/bench_support.h"
-#include "design/design_session.h"
+#include "bench_support.h"
+#include "console/headless_device.h"
+#include "console/text_console.h"
+#include "design/compute_design.h"
+#include "picture/picture.h"
 #include "present/results_panel.h"
 #include "present/schematic.h"
-#include "services/headless_device.h"
-#include "services/terminal_picture.h"
-#include "services/text_console.h"
-#include "tests/support/pty_session.h"
+#include "support/pty_session.h"
 
 namespace quarlent::bench {
 namespace {
@@ -63,9 +62,8 @@ std::string encodedPicture(const std::string& mode) {
   HeadlessDevice device;
   device.type("Y");
   TextConsole console(device, realFont());
-  DesignSession session{console, design, realTables()};
-  drawSchematic(session);
-  showResultsPanel(session);
+  drawSchematic(console, design);
+  showResultsPanel(console, design);
   if (mode == "sixel") return encodeSixel(console.surface());
   if (mode == "kitty") return encodeKitty(console.surface());
   return {};

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <string>
 
-#include "bench/bench_support.h"
-#include "tests/support/pty_session.h"
+#include "bench_support.h"
+#include "support/pty_session.h"
 
 namespace quarlent::bench {
 namespace {

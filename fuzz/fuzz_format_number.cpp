@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "services/number_text.h"
+#include "numbers/number_text.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/number_text.h"
+#include "numbers/number_text.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <optional>
 #include <string>
 
-#include "app/design_loop.h"
+#include "console/key.h"
+#include "console/program_exit.h"
+#include "console/text_console.h"
 #include "design/standard_value_table.h"
-#include "fuzz/key_script.h"
-#include "services/font.h"
-#include "services/key.h"
-#include "services/program_exit.h"
-#include "services/text_console.h"
+#include "graphics/font.h"
+#include "key_script.h"
+#include "screens/design_loop.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "fuzz/key_script.h"
-#include "services/key.h"
-#include "services/font.h"
-#include "services/headless_device.h"
-#include "services/program_exit.h"
-#include "services/text_console.h"
+#include "console/headless_device.h"
+#include "console/key.h"
+#include "console/program_exit.h"
+#include "console/text_console.h"
+#include "graphics/font.h"
+#include "key_script.h"
 
 namespace {
 

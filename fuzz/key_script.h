@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "services/headless_device.h"
-#include "services/key.h"
+#include "console/headless_device.h"
+#include "console/key.h"
 
 namespace quarlent::fuzzing {
 

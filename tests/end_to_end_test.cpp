@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/pty_session.h"
-#include "tests/support/terminal_checks.h"
+#include "support/pty_session.h"
+#include "support/terminal_checks.h"
 
 namespace quarlent::testing {
 namespace {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/design_loop.h"
-#include "app/title_screen.h"
-#include "design/design_session.h"
+#include "console/headless_device.h"
+#include "console/program_exit.h"
+#include "console/text_console.h"
 #include "design/design_state.h"
-#include "services/font.h"
-#include "services/headless_device.h"
-#include "services/program_exit.h"
-#include "services/text_console.h"
-#include "tests/hardening_support.h"
+#include "graphics/font.h"
+#include "hardening_support.h"
+#include "screens/design_loop.h"
+#include "screens/design_session.h"
+#include "screens/title_screen.h"
 
 namespace quarlent::testing::hardening {
 namespace {

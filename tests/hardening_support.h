@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/pty_session.h"
-#include "tests/support/terminal_checks.h"
+#include "support/pty_session.h"
+#include "support/terminal_checks.h"
 
 namespace quarlent::testing::hardening {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "design/standard_value_table.h"
-#include "tests/hardening_support.h"
+#include "hardening_support.h"
 
 namespace quarlent::testing::hardening {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/hardening_support.h"
+#include "hardening_support.h"
 
 namespace quarlent::testing::hardening {
 namespace {

@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/code_page_437.h"
+#include "graphics/code_page_437.h"
 
 namespace {
 

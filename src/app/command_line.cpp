@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <sstream>
 
-#include "app/engineering_number.h"
-#include "services/program_exit.h"
+#include "batch/engineering_number.h"
+#include "console/program_exit.h"
 
 namespace quarlent {
 

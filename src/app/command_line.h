@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_design.h"
-#include "app/sweep_command.h"
-#include "services/terminal_picture.h"
+#include "batch/batch_design.h"
+#include "batch/sweep_command.h"
+#include "picture/picture.h"
 
 namespace quarlent {
 

@@ -4,15 +4,15 @@
 #include <iostream>
 #include <memory>
 
-#include "app/batch_design.h"
 #include "app/command_line.h"
-#include "app/design_loop.h"
-#include "app/sweep_command.h"
-#include "design/data_directory.h"
-#include "services/font.h"
-#include "services/program_exit.h"
-#include "services/terminal_device.h"
-#include "services/text_console.h"
+#include "batch/batch_design.h"
+#include "batch/sweep_command.h"
+#include "console/program_exit.h"
+#include "console/text_console.h"
+#include "graphics/font.h"
+#include "platform/data_directory.h"
+#include "screens/design_loop.h"
+#include "terminal/device.h"
 
 namespace quarlent {
 namespace {

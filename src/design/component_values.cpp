@@ -4,7 +4,6 @@
 
 #include "design/standard_value_table.h"
 #include "design/table_use.h"
-#include "services/text_console.h"
 
 namespace quarlent {
 
@@ -31,13 +30,6 @@ constexpr float kEmitterTotal = 1100.0f;
 // A / (A + B) x B: A and B in parallel, as the design computes it.
 float parallel(float a, float b) {
   return storeDesignValue(Extended(a) / (Extended(a) + Extended(b)) * Extended(b));
-}
-
-void showProgress(TextConsole& console) {
-  // No colour of its own: the entry screen leaves bright white on blue.
-  console.clearScreen();
-  console.moveCursor(12, 32);
-  console.printText("COMPUTING VALUES");
 }
 
 // The phase network and the bias divider, by frequency regime.
@@ -76,29 +68,28 @@ void sizeLoadAndCapacitors(const DesignInputs& in, ComponentValues& v) {
 
 }  // namespace
 
-void selectPhaseCapacitor(DesignSession& session) {
-  useTable(session, session.tables.capacitorTable(), kCapacitorRecordLength,
+void selectPhaseCapacitor(DesignState& state, const TableLocation& tables) {
+  useTable(state, tables.capacitorTable(), kCapacitorRecordLength,
            {{&ComponentValues::cPhaseTarget, &ComponentValues::cPhase}});
 }
 
-void selectBiasResistors(DesignSession& session) {
-  useTable(session, session.tables.resistorTable(), kResistorRecordLength,
+void selectBiasResistors(DesignState& state, const TableLocation& tables) {
+  useTable(state, tables.resistorTable(), kResistorRecordLength,
            {{&ComponentValues::r1Target, &ComponentValues::r1}, {&ComponentValues::r2Target, &ComponentValues::r2}});
 }
 
-void selectOutputCapacitors(DesignSession& session) {
-  useTable(session, session.tables.capacitorTable(), kCapacitorRecordLength,
+void selectOutputCapacitors(DesignState& state, const TableLocation& tables) {
+  useTable(state, tables.capacitorTable(), kCapacitorRecordLength,
            {{&ComponentValues::c1Target, &ComponentValues::c1}, {&ComponentValues::c2Target, &ComponentValues::c2}});
 }
 
-void computeComponentValues(DesignSession& session) {
-  if (session.state.aborted()) return;
-  showProgress(session.console);
-  sizePhaseNetwork(session.state.inputs, session.state.values);
-  selectPhaseCapacitor(session);
-  sizeLoadAndCapacitors(session.state.inputs, session.state.values);
-  selectBiasResistors(session);
-  selectOutputCapacitors(session);
+void computeComponentValues(DesignState& state, const TableLocation& tables) {
+  if (state.aborted()) return;
+  sizePhaseNetwork(state.inputs, state.values);
+  selectPhaseCapacitor(state, tables);
+  sizeLoadAndCapacitors(state.inputs, state.values);
+  selectBiasResistors(state, tables);
+  selectOutputCapacitors(state, tables);
 }
 
 }  // namespace quarlent

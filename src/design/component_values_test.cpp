@@ -10,8 +10,6 @@
 
 #include "design/design_test_support.h"
 #include "design/emitter_split.h"
-#include "services/headless_device.h"
-#include "services/text_console.h"
 
 namespace quarlent {
 namespace {
@@ -29,12 +27,6 @@ struct Check {
 };
 
 #define FIELD(f) #f, &ComponentValues::f
-
-std::string rowText(const TextConsole& console, int row) {
-  std::string text;
-  for (int column = 1; column <= TextConsole::kColumns; ++column) text.push_back(static_cast<char>(console.cell(row, column).ch));
-  return text;
-}
 
 // A capacitor table in which 5 pF (every high-regime target) is nearest to
 // 5.6 pF, beside the installed resistor table.
@@ -120,7 +112,7 @@ TEST(ComputeComponentValues, WorkedDesigns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Design design(c.frequencyHz, c.loadOhms, c.tables);
-    computeComponentValues(design.session);
+    computeComponentValues(design.state, design.tables);
     for (const Check& check : c.checks) expectValue(check.name, design.state.values.*check.field, check.given);
   }
 }
@@ -159,8 +151,8 @@ TEST(ComputeComponentValues, StoresEachFormulaRoundedOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Design design(c.frequencyHz, 5000.0f, fixtures::installedTables());
-    computeComponentValues(design.session);
-    splitEmitterResistance(design.session);
+    computeComponentValues(design.state, design.tables);
+    splitEmitterResistance(design.state, design.tables);
     for (const Check& check : c.checks) expectValue(check.name, design.state.values.*check.field, check.given);
   }
 }
@@ -170,47 +162,27 @@ TEST(ComputeComponentValues, HighRegimeGetsTheSamePhaseCapacitorAndNearlyTheSame
   for (float frequencyHz : {840001.0f, 2000000.0f, 5000000.0f, 10000000.0f}) {
     SCOPED_TRACE(frequencyHz);
     Design design(frequencyHz, 5000.0f, fixtures::installedTables());
-    computeComponentValues(design.session);
+    computeComponentValues(design.state, design.tables);
     EXPECT_EQ(design.state.values.cPhaseTarget, 5e-12f);
     EXPECT_EQ(design.state.values.cPhase, 4.7e-12f);
     EXPECT_NEAR(design.state.values.c1Target, 5.5047e-8, 0.0001e-8);
   }
 }
 
-// --- The progress screen and the order of the table uses ---------------------
-
-TEST(ComputeComponentValues, ShowsItsProgressInTheColoursItFinds) {
-  Design design(1000.0f, 5000.0f, fixtures::installedTables());
-  design.console.setColors(14, 2);
-  design.console.printText("left over");
-  computeComponentValues(design.session);
-  EXPECT_EQ(design.console.foreground(), 14);
-  EXPECT_EQ(design.console.background(), 2);
-  for (int row = 1; row <= TextConsole::kTextRows; ++row) {
-    SCOPED_TRACE(row);
-    const std::string expected = row == 12 ? std::string(31, ' ') + "COMPUTING VALUES" + std::string(33, ' ')
-                                           : std::string(80, ' ');
-    EXPECT_EQ(rowText(design.console, row), expected);
-    EXPECT_EQ(design.console.cell(row, 1).bg, 2);
-    EXPECT_EQ(design.console.cell(row, 80).fg, 14);
-  }
-  EXPECT_EQ(design.console.cursorRow(), 13);
-  EXPECT_EQ(design.console.cursorColumn(), 1);
-}
+// --- The order of the table uses ---------------------------------------------
 
 TEST(ComputeComponentValues, TableFaultsStopTheComputationWhereTheyHappen) {
   {
-    SCOPED_TRACE("no table directory: the phase capacitor fails after the progress screen");
+    SCOPED_TRACE("no table directory: the phase capacitor fails first");
     TableDirectory dir;
     Design design(1000.0f, 5000.0f, TableLocation{dir.path() / "missing"});
     try {
-      computeComponentValues(design.session);
+      computeComponentValues(design.state, design.tables);
       ADD_FAILURE() << "no TableFault";
     } catch (const TableFault& fault) {
       EXPECT_STREQ(fault.what(), "Path not found");
-      EXPECT_EQ(fault.file(), design.session.tables.capacitorTable());
+      EXPECT_EQ(fault.file(), design.tables.capacitorTable());
     }
-    EXPECT_EQ(rowText(design.console, 12).substr(31, 16), "COMPUTING VALUES");
     expectValue("cPhaseTarget", design.state.values.cPhaseTarget, "4.220779e-9");
     EXPECT_EQ(design.state.values.cPhase, 0.0f);
     EXPECT_EQ(design.state.values.effectiveLoadOhms, 0.0f);
@@ -221,11 +193,11 @@ TEST(ComputeComponentValues, TableFaultsStopTheComputationWhereTheyHappen) {
     dir.copyInstalled(kCapacitorTableName);
     Design design(1000.0f, 5000.0f, dir.location());
     try {
-      computeComponentValues(design.session);
+      computeComponentValues(design.state, design.tables);
       ADD_FAILURE() << "no TableFault";
     } catch (const TableFault& fault) {
       EXPECT_STREQ(fault.what(), "File not found");
-      EXPECT_EQ(fault.file(), design.session.tables.resistorTable());
+      EXPECT_EQ(fault.file(), design.tables.resistorTable());
     }
     EXPECT_EQ(design.state.values.cPhase, 4.7e-9f);
     expectValue("effectiveLoadOhms", design.state.values.effectiveLoadOhms, "2057.406");
@@ -237,11 +209,11 @@ TEST(ComputeComponentValues, TableFaultsStopTheComputationWhereTheyHappen) {
 
 // --- The abort flag ---------------------------------------------------------
 
-TEST(DesignEngine, AbortedPassShowsComputesAndOpensNothing) {
+TEST(DesignEngine, AbortedPassComputesAndOpensNothing) {
   static_assert(sizeof(ComponentValues) == 18 * sizeof(float), "every field is compared");
   struct Case {
     const char* name;
-    void (*run)(DesignSession&);
+    void (*run)(DesignState&, const TableLocation&);
   };
   const std::vector<Case> cases{
       {"computeComponentValues", computeComponentValues}, {"splitEmitterResistance", splitEmitterResistance},
@@ -253,24 +225,19 @@ TEST(DesignEngine, AbortedPassShowsComputesAndOpensNothing) {
     SCOPED_TRACE(c.name);
     // A missing directory: any open would be a fault.
     Design design(1000.0f, 5000.0f, TableLocation{dir.path() / "missing"});
-    design.console.setColors(14, 2);
     design.state.abortFlag = kAbortRequested;
     ComponentValues& v = design.state.values;
     v.reTotal = 1100.0f;
     v.effectiveLoadOhms = 2000.0f;
     v.cPhaseTarget = v.r1Target = v.r2Target = v.c1Target = v.c2Target = v.resTarget = v.reTarget = 7.0f;
     const ComponentValues before = v;
-    const std::uint64_t generation = design.console.generation();
 
-    EXPECT_NO_THROW(c.run(design.session));
-    EXPECT_EQ(design.console.generation(), generation);
-    EXPECT_EQ(design.console.foreground(), 14);
-    EXPECT_EQ(design.console.background(), 2);
+    EXPECT_NO_THROW(c.run(design.state, design.tables));
     EXPECT_EQ(std::memcmp(&v, &before, sizeof v), 0);
 
     // Only the exact text "TRUE" skips the pass.
     design.state.abortFlag = "true";
-    EXPECT_THROW(c.run(design.session), TableFault);
+    EXPECT_THROW(c.run(design.state, design.tables), TableFault);
   }
 }
 
@@ -292,8 +259,8 @@ TEST(DesignEngine, InstalledTablesSpanEveryTargetOfTheAcceptedInputs) {
     for (float loadOhms : {lowestLoad, 5000.0f, 1e9f}) {
       SCOPED_TRACE(std::to_string(frequencyHz) + " Hz, " + std::to_string(loadOhms) + " ohm");
       Design design(frequencyHz, loadOhms, tables);
-      computeComponentValues(design.session);
-      splitEmitterResistance(design.session);
+      computeComponentValues(design.state, design.tables);
+      splitEmitterResistance(design.state, design.tables);
       const ComponentValues& v = design.state.values;
       for (float target : {v.cPhaseTarget, v.c1Target, v.c2Target}) {
         EXPECT_LE(capacitorFirst, target);

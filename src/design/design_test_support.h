@@ -16,10 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_session.h"
+#include "design/design_state.h"
 #include "design/standard_value_table.h"
-#include "services/headless_device.h"
-#include "services/text_console.h"
 
 namespace quarlent::fixtures {
 
@@ -108,18 +106,15 @@ inline void expectValue(const char* name, float actual, const char* given) {
   EXPECT_STREQ(got, want) << "given " << given;
 }
 
-// A design pass's state and console as a complete entry leaves them: the
-// inputs given, the colours bright white on blue.
+// A design pass's state as a complete entry leaves it, and the tables it
+// reads.
 struct Design {
-  HeadlessDevice device;
-  TextConsole console{device};
   DesignState state;
-  DesignSession session;
+  TableLocation tables;
 
-  Design(float frequencyHz, float loadOhms, TableLocation tables) : session{console, state, std::move(tables)} {
+  Design(float frequencyHz, float loadOhms, TableLocation location) : tables(std::move(location)) {
     state.inputs.frequencyHz = frequencyHz;
     state.inputs.loadOhms = loadOhms;
-    console.setColors(15, 1);
   }
 };
 

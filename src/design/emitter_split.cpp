@@ -3,7 +3,6 @@
 #include "design/component_values.h"
 #include "design/standard_value_table.h"
 #include "design/table_use.h"
-#include "services/text_console.h"
 
 namespace quarlent {
 
@@ -19,23 +18,17 @@ constexpr float kIntrinsicEmitterOhms = 25.0f;
 
 }  // namespace
 
-void selectEmitterResistors(DesignSession& session) {
-  useTable(session, session.tables.resistorTable(), kResistorRecordLength,
+void selectEmitterResistors(DesignState& state, const TableLocation& tables) {
+  useTable(state, tables.resistorTable(), kResistorRecordLength,
            {{&ComponentValues::resTarget, &ComponentValues::res}, {&ComponentValues::reTarget, &ComponentValues::re}});
 }
 
-void splitEmitterResistance(DesignSession& session) {
-  if (session.state.aborted()) return;
-  TextConsole& console = session.console;
-  console.setColors(15, 1);
-  console.clearScreen();
-  console.moveCursor(12, 32);
-  console.printText("ADJUSTING GAIN");
-
-  ComponentValues& v = session.state.values;
+void splitEmitterResistance(DesignState& state, const TableLocation& tables) {
+  if (state.aborted()) return;
+  ComponentValues& v = state.values;
   v.resTarget = storeDesignValue(Extended(v.effectiveLoadOhms) / Extended(kStageGain) - Extended(kIntrinsicEmitterOhms));
   v.reTarget = storeDesignValue(Extended(v.reTotal) - Extended(v.resTarget));
-  selectEmitterResistors(session);
+  selectEmitterResistors(state, tables);
 }
 
 }  // namespace quarlent

@@ -7,8 +7,6 @@
 
 #include "design/component_values.h"
 #include "design/design_test_support.h"
-#include "services/headless_device.h"
-#include "services/text_console.h"
 
 namespace quarlent {
 namespace {
@@ -44,8 +42,8 @@ TEST(SplitEmitterResistance, WorkedSplits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Design design(c.frequencyHz, c.loadOhms, c.tables);
-    computeComponentValues(design.session);
-    splitEmitterResistance(design.session);
+    computeComponentValues(design.state, design.tables);
+    splitEmitterResistance(design.state, design.tables);
     const ComponentValues& v = design.state.values;
     expectValue("effectiveLoadOhms", v.effectiveLoadOhms, c.effectiveLoadOhms);
     expectValue("resTarget", v.resTarget, c.resTarget);
@@ -61,7 +59,7 @@ TEST(SplitEmitterResistance, SplitsTheTotalItReads) {
   Design design(1000.0f, 5000.0f, fixtures::installedTables());
   design.state.values.effectiveLoadOhms = 29.3f * (100.0f + 25.0f);
   design.state.values.reTotal = 1000.0f;
-  splitEmitterResistance(design.session);
+  splitEmitterResistance(design.state, design.tables);
   const ComponentValues& v = design.state.values;
   EXPECT_NEAR(v.resTarget, 100.0f, 0.001f);
   EXPECT_EQ(v.reTarget, 1000.0f - v.resTarget);
@@ -69,43 +67,18 @@ TEST(SplitEmitterResistance, SplitsTheTotalItReads) {
   EXPECT_EQ(v.re, 909.0f);  // E96: 900 lies between 887 and 909
 }
 
-TEST(SplitEmitterResistance, ShowsItsProgressInBrightWhiteOnBlue) {
-  Design design(1000.0f, 5000.0f, fixtures::installedTables());
-  design.state.values.reTotal = 1100.0f;
-  design.state.values.effectiveLoadOhms = 2057.40625f;  // as the 1000 Hz, 5000 ohm design stores it
-  design.console.setColors(14, 2);
-  design.console.printText("left over");
-  splitEmitterResistance(design.session);
-  EXPECT_EQ(design.console.foreground(), 15);
-  EXPECT_EQ(design.console.background(), 1);
-  for (int row = 1; row <= TextConsole::kTextRows; ++row) {
-    SCOPED_TRACE(row);
-    std::string text;
-    for (int column = 1; column <= TextConsole::kColumns; ++column) {
-      const Cell& cell = design.console.cell(row, column);
-      text.push_back(static_cast<char>(cell.ch));
-      ASSERT_EQ(cell.fg, 15);
-      ASSERT_EQ(cell.bg, 1);
-    }
-    EXPECT_EQ(text, row == 12 ? std::string(31, ' ') + "ADJUSTING GAIN" + std::string(35, ' ') : std::string(80, ' '));
-  }
-  EXPECT_EQ(design.console.cursorRow(), 13);
-  EXPECT_EQ(design.console.cursorColumn(), 1);
-}
-
-TEST(SplitEmitterResistance, ResistorTableFaultFollowsTheProgressScreen) {
+TEST(SplitEmitterResistance, ResistorTableFaultLeavesTheTargets) {
   TableDirectory dir;  // holds no resistor table
   Design design(1000.0f, 5000.0f, dir.location());
   design.state.values.reTotal = 1100.0f;
   design.state.values.effectiveLoadOhms = 2057.40625f;  // as the 1000 Hz, 5000 ohm design stores it
   try {
-    splitEmitterResistance(design.session);
+    splitEmitterResistance(design.state, design.tables);
     ADD_FAILURE() << "no TableFault";
   } catch (const TableFault& fault) {
     EXPECT_STREQ(fault.what(), "File not found");
     EXPECT_EQ(fault.file(), dir.location().resistorTable());
   }
-  EXPECT_EQ(design.console.cell(12, 32).ch, 'A');
   expectValue("resTarget", design.state.values.resTarget, "45.21865");
   EXPECT_EQ(design.state.values.res, 0.0f);
 }

@@ -69,7 +69,7 @@ TEST(SelectStandardValue, CapacitorTrailerBytesChangeNothing) {
   const std::vector<double> values{1e-12, 4.7e-12, 1e-9, 4.7e-9, 1e-6, 0.022};
   const std::vector<float> targets{5e-13f, 1e-12f, 3e-12f, 5e-12f, 2.85e-9f, 4.220779e-9f, 3e-7f, 0.017f, 1.0f};
   std::vector<float> reference;
-  for (std::uint8_t trailer : {0x00, 0x32, 0x7F, 0xFF}) {
+  for (std::uint8_t trailer : {std::uint8_t{0x00}, std::uint8_t{0x32}, std::uint8_t{0x7F}, std::uint8_t{0xFF}}) {
     SCOPED_TRACE(static_cast<int>(trailer));
     TableDirectory dir;
     StandardValueTable table(dir.writeTable(kCapacitorTableName, values, kCapacitorRecordLength, trailer),

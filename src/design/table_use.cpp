@@ -4,10 +4,10 @@
 
 namespace quarlent {
 
-void useTable(DesignSession& session, const std::filesystem::path& file, int recordLength,
+void useTable(DesignState& state, const std::filesystem::path& file, int recordLength,
               std::initializer_list<Selection> selections) {
-  if (session.state.aborted()) return;
-  ComponentValues& v = session.state.values;
+  if (state.aborted()) return;
+  ComponentValues& v = state.values;
   StandardValueTable table(file, recordLength);
   for (const Selection& s : selections) v.*s.result = selectStandardValue(table, v.*s.target);
 }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "design/design_session.h"
+#include "design/design_state.h"
 
 namespace quarlent {
 
@@ -15,7 +15,7 @@ struct Selection {
   float ComponentValues::*result;
 };
 
-void useTable(DesignSession& session, const std::filesystem::path& file, int recordLength,
+void useTable(DesignState& state, const std::filesystem::path& file, int recordLength,
               std::initializer_list<Selection> selections);
 
 }  // namespace quarlent

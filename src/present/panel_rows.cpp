@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "services/number_text.h"
-#include "services/text_console.h"
+#include "console/text_console.h"
+#include "numbers/number_text.h"
 
 namespace quarlent {
 

@@ -113,7 +113,7 @@ const std::vector<RowCase>& rowCases() {
        [](DesignState& s) { s.inputs.loadOhms = 22100000; },
        {{19, {"Load", " 2.21E+07 " + kOhm}}}},
       {"23456789 ohms plain",
-       [](DesignState& s) { s.inputs.loadOhms = 23456789; },
+       [](DesignState& s) { s.inputs.loadOhms = 23456789.0f; },
        {{19, {"Load", " 2.345679E+07 " + kOhm}}}},
       {"rPhase 15400 on R3 and R4",
        [](DesignState& s) { s.values.rPhase = 15400; },

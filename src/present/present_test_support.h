@@ -1,17 +1,16 @@
 #pragma once
 // What the presentation tests share: a headless console with the real
-// 8 x 16 font, a design state and the session that joins them.
+// 8 x 16 font, and a design state.
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "design/design_session.h"
+#include "console/headless_device.h"
+#include "console/program_exit.h"
+#include "console/text_console.h"
 #include "design/design_state.h"
-#include "services/font.h"
-#include "services/headless_device.h"
-#include "services/program_exit.h"
-#include "services/text_console.h"
+#include "graphics/font.h"
 
 namespace quarlent::testing {
 
@@ -30,7 +29,6 @@ struct Screen {
   HeadlessDevice device;
   DesignState state;
   TextConsole console{device, realFont()};
-  DesignSession session{console, state, TableLocation{}};
 };
 
 // The character codes of `length` cells from (row, column) on.

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "design/design_session.h"
+#include "console/text_console.h"
+#include "design/design_state.h"
+#include "present/number_printing.h"
 #include "present/panel_rows.h"
-#include "services/number_text.h"
-#include "services/text_console.h"
 
 namespace quarlent {
 
@@ -43,14 +43,13 @@ char answerOf(const std::string& key) {
 
 }  // namespace
 
-void showResultsPanel(DesignSession& session) {
-  if (session.state.aborted()) return;
-  TextConsole& console = session.console;
+void showResultsPanel(TextConsole& console, const DesignState& state) {
+  if (state.aborted()) return;
 
   console.setForeground(kYellow);
   console.moveCursor(1, 1);
   console.printText(kHeading);
-  for (const PanelLine& line : panelLines(session.state)) printLine(console, line);
+  for (const PanelLine& line : panelLines(state)) printLine(console, line);
   console.moveCursor(kQuestionRow, kPanelLabelColumn);
   console.printText(kQuestion);
 

@@ -4,13 +4,14 @@
 // "Do another Y/N " and waits for the answer.
 namespace quarlent {
 
-struct DesignSession;
+class TextConsole;
+struct DesignState;
 
 // Returns at once, printing nothing and reading no key, when the abort flag
 // holds "TRUE". Otherwise prints onto the graphics screen that the
 // schematic left and polls the keyboard until "Y" or "N" (either case):
 // "Y" returns; "N" clears the screen and ends the program (ProgramExit,
 // status 0). Every other key is ignored.
-void showResultsPanel(DesignSession& session);
+void showResultsPanel(TextConsole& console, const DesignState& state);
 
 }  // namespace quarlent

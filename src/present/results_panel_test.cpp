@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "console/key.h"
 #include "present/panel_rows.h"
 #include "present/present_test_support.h"
 #include "present/schematic.h"
-#include "services/key.h"
 
 namespace quarlent {
 namespace {
@@ -29,7 +29,7 @@ struct Panel : Screen {
   explicit Panel(const std::function<void(DesignState&)>& change = {}) {
     state = testing::typicalDesign();
     if (change) change(state);
-    drawSchematic(session);
+    drawSchematic(console, state);
   }
 };
 
@@ -62,7 +62,7 @@ TEST(ResultsPanel, PrintsHeadingRowsAndQuestionAtTheirPlaces) {
     askedRow = console.cursorRow();
     askedColumn = console.cursorColumn();
   };
-  showResultsPanel(panel.session);
+  showResultsPanel(panel.console, panel.state);
   const TextConsole& console = panel.console;
   EXPECT_EQ(askedRow, 29) << "the question ends its line";
   EXPECT_EQ(askedColumn, 1);
@@ -101,7 +101,7 @@ TEST(ResultsPanel, PrintsWhatThePanelRowsSay) {
     s.values.c1 = 0.015f;
   });
   panel.device.type("y");
-  showResultsPanel(panel.session);
+  showResultsPanel(panel.console, panel.state);
   for (const PanelLine& line : panelLines(panel.state)) {
     SCOPED_TRACE(line.label);
     expectPrinted(panel.console, line.row, 63, line.label);
@@ -126,7 +126,7 @@ TEST(ResultsPanel, TextsThatDoNotFitTheRowStartTheNextOne) {
   };
   const Case cases[] = {
       {"a load of 23456789 ohms moves to the start of row 20",
-       [](DesignState& s) { s.inputs.loadOhms = 23456789; },
+       [](DesignState& s) { s.inputs.loadOhms = 23456789.0f; },
        {{19, 63, "Load"}, {20, 1, " 2.345679E+07 " + kOhm}, {28, 63, "Do another Y/N "}},
        {{19, 69, 80}, {20, 16, 80}, {21, 1, 80}}},
       {"number, unit and ohm sign that end in column 80 stay on the row",
@@ -146,7 +146,7 @@ TEST(ResultsPanel, TextsThatDoNotFitTheRowStartTheNextOne) {
     SCOPED_TRACE(c.name);
     Panel panel(c.change);
     panel.device.type("y");
-    showResultsPanel(panel.session);
+    showResultsPanel(panel.console, panel.state);
     for (const Printed& p : c.printed) expectPrinted(panel.console, p.row, p.column, p.text);
     for (const auto& [row, from, to] : c.unprinted) expectUnprinted(panel.console, row, from, to);
   }
@@ -191,7 +191,7 @@ TEST(ResultsPanel, AnswerLoopTakesOnlyYOrN) {
       }
     };
 
-    const std::optional<ProgramExit> exit = exitOf([&] { showResultsPanel(panel.session); });
+    const std::optional<ProgramExit> exit = exitOf([&] { showResultsPanel(panel.console, panel.state); });
 
     EXPECT_EQ(panel.device.pendingKeys(), c.keysLeft);
     if (!c.exitStatus) {
@@ -217,7 +217,7 @@ TEST(ResultsPanel, AnswerLoopTakesOnlyYOrN) {
 TEST(ResultsPanel, KeepsAskingUntilTheInputIsGone) {
   Panel panel;
   panel.device.type("x?\r");
-  const std::optional<ProgramExit> exit = exitOf([&] { showResultsPanel(panel.session); });
+  const std::optional<ProgramExit> exit = exitOf([&] { showResultsPanel(panel.console, panel.state); });
   ASSERT_TRUE(exit.has_value()) << "the panel returned without Y";
   EXPECT_NE(exit->status, 0) << "only N ends the program normally";
   EXPECT_EQ(panel.device.pendingKeys(), 0u);
@@ -230,7 +230,7 @@ TEST(ResultsPanel, AbortFlagPrintsNothingAndReadsNoKey) {
   const std::uint64_t before = panel.console.generation();
   const int readsBefore = panel.device.reads();
 
-  showResultsPanel(panel.session);
+  showResultsPanel(panel.console, panel.state);
 
   EXPECT_EQ(panel.console.generation(), before);
   EXPECT_EQ(panel.device.reads(), readsBefore);

@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "design/design_session.h"
-#include "services/text_console.h"
+#include "console/text_console.h"
+#include "design/design_state.h"
 
 namespace quarlent {
 
@@ -178,10 +178,9 @@ void drawLabels(Draftsman& pen, bool pnp) {
 
 }  // namespace
 
-void drawSchematic(DesignSession& session) {
-  if (session.state.aborted()) return;
-  TextConsole& console = session.console;
-  const bool pnp = session.state.inputs.polarity == 1;
+void drawSchematic(TextConsole& console, const DesignState& state) {
+  if (state.aborted()) return;
+  const bool pnp = state.inputs.polarity == 1;
 
   console.setScreenMode(ScreenMode::kGraphics);
   console.setForeground(kWhite);

@@ -6,13 +6,14 @@
 // it (the emitter arrow and the supply label).
 namespace quarlent {
 
-struct DesignSession;
+class TextConsole;
+struct DesignState;
 
 // A design stage. Returns at once, drawing nothing and leaving the display
 // mode as it is, when the abort flag holds "TRUE". Otherwise it enters the
 // graphics mode (which starts from a cleared surface) and draws the whole
 // picture; on return the foreground colour is 15 and the panel box is
 // black inside except for its divider.
-void drawSchematic(DesignSession& session);
+void drawSchematic(TextConsole& console, const DesignState& state);
 
 }  // namespace quarlent

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/graphics_surface.h"
 #include "present/present_test_support.h"
-#include "services/graphics_surface.h"
 
 namespace quarlent {
 namespace {
@@ -213,7 +213,7 @@ class ExpectedPicture {
 struct Drawn {
   explicit Drawn(float polarity) {
     screen.state.inputs.polarity = polarity;
-    drawSchematic(screen.session);
+    drawSchematic(screen.console, screen.state);
   }
   std::uint8_t at(int x, int y) const { return screen.console.surface().pixel(x, y); }
   Screen screen;
@@ -376,7 +376,7 @@ TEST(Schematic, OnlyTheExactAbortFlagSkipsTheDrawing) {
     const std::uint64_t before = screen.console.generation();
     screen.state.abortFlag = c.flag;
 
-    drawSchematic(screen.session);
+    drawSchematic(screen.console, screen.state);
 
     if (c.skipped) {
       EXPECT_EQ(screen.console.mode(), ScreenMode::kText);

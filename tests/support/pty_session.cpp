@@ -1,4 +1,4 @@
-#include "tests/support/pty_session.h"
+#include "support/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "services/code_page_437.h"
+#include "graphics/code_page_437.h"
 
 namespace quarlent::testing {
 

@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <vector>
 
-#include "services/palette.h"
+#include "graphics/palette.h"
 
 struct VTerm;
 struct VTermScreen;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tests/support/pty_session.h"
+#include "support/pty_session.h"
 
 namespace quarlent::testing {
 

@@ -1,0 +1,55 @@
+# How a module of the tree is built.
+#
+# A module is one folder under src/ and one static library, q_<folder>. Its
+# files include each other and the headers of other modules as
+# "<folder>/<file>.h". The include root that makes "<folder>/" reachable is
+# made for each module on its own in the build tree, and only the module's
+# library carries it; so a file reaches exactly the modules its library
+# links, and a header of any other module does not compile.
+
+# quarlent_module(<folder> SOURCES <files> [LIBS <libraries>])
+# The sources are relative to the module's folder; a listed file that does
+# not exist stops the configure with its name.
+function(quarlent_module folder)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  set(target q_${folder})
+  add_library(${target} STATIC ${M_SOURCES})
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/include/${folder}>)
+  target_link_libraries(${target} PUBLIC ${M_LIBS})
+  quarlent_include_root(${folder} ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# The include root <build>/include/<name>, holding one entry <name> that
+# leads to `directory`.
+function(quarlent_include_root name directory)
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  file(MAKE_DIRECTORY ${root})
+  if(NOT IS_SYMLINK ${root}/${name})
+    file(CREATE_LINK ${directory} ${root}/${name} SYMBOLIC)
+  endif()
+endfunction()
+
+# quarlent_tests(<name> SOURCES <files> LIBS <libraries> [LABEL <label>]
+#                [DEPENDS <targets>])
+# One test program; CTest runs each of its cases as a test of its own,
+# labelled with its one label: unit (the default), e2e, hardening,
+# simulation or fuzz.
+function(quarlent_tests name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    QUARLENT_TEST_DATA_DIR="${QUARLENT_DATA_DIR}"
+    QUARLENT_BINARY="${QUARLENT_STAGE}/bin/quarlent")
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,46 @@
+#include "batch/engineering_number.h"
+
+#include <gtest/gtest.h>
+
+namespace quarlent {
+namespace {
+
+struct Case {
+  const char* text;
+  std::optional<double> value;
+};
+
+TEST(EngineeringNumber, AcceptsPlainDecimalsWithOneSuffix) {
+  const Case cases[] = {
+      {"1000", 1000.0},   {"4.7k", 4700.0},  {"1M", 1e6},        {"10M", 1e7},
+      {"0.1", 0.1},       {".5", 0.5},       {"5.", 5.0},        {"-1", -1.0},
+      {"+2", 2.0},        {"1e3", 1000.0},   {"1.5e-3k", 1.5},   {"22u", 22e-6},
+      {"100n", 100e-9},   {"4.7p", 4.7e-12}, {"3m", 3e-3},       {"1G", 1e9},
+      {"0", 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto v = parseEngineeringNumber(c.text);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(*v, *c.value);
+  }
+}
+
+TEST(EngineeringNumber, RefusesEverythingElse) {
+  const char* cases[] = {"", "k", "-", ".", "1kk", "1 k", " 1", "1K", "1x", "&H1F",
+                         "1e", "1e+", "1,000", "nan", "inf", "1e400", "1e99999999999999999999k", "0x10"};
+  for (const char* c : cases) {
+    SCOPED_TRACE(c);
+    EXPECT_FALSE(parseEngineeringNumber(c).has_value());
+  }
+}
+
+TEST(EngineeringNumber, SuffixRoundsOnce) {
+  // 4.7k must be the binary64 nearest to 4700, not 4.7 times 1000.
+  EXPECT_EQ(*parseEngineeringNumber("4.7k"), 4700.0);
+  EXPECT_EQ(*parseEngineeringNumber("0.3k"), 300.0);
+  EXPECT_EQ(*parseEngineeringNumber("1.1u"), 1.1e-6);
+}
+
+}  // namespace
+}  // namespace quarlent

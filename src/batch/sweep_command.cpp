@@ -1,0 +1,185 @@
+#include "batch/sweep_command.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+
+#include "batch/batch_design.h"
+#include "batch/simulation_report.h"
+#include "batch/sweep_plot.h"
+#include "batch/value_text.h"
+#include "console/program_exit.h"
+#include "design/compute_design.h"
+#include "platform/parallel_for.h"
+#include "simulation/netlist.h"
+
+namespace quarlent {
+
+namespace {
+
+struct PartColumn {
+  const char* name;
+  float ComponentValues::*field;
+};
+
+constexpr PartColumn kPartColumns[] = {
+    {"rPhase", &ComponentValues::rPhase}, {"cPhase", &ComponentValues::cPhase}, {"r1", &ComponentValues::r1},
+    {"r2", &ComponentValues::r2},         {"c1", &ComponentValues::c1},         {"c2", &ComponentValues::c2},
+    {"res", &ComponentValues::res},       {"re", &ComponentValues::re},
+};
+
+// What the design's relation f = 0.065 / (R x C) gives with the standard
+// phase capacitor.
+double networkFrequency(const DesignState& state) {
+  return 0.065 / (static_cast<double>(state.values.rPhase) * state.values.cPhase);
+}
+
+void writeReadableTable(const std::vector<SweepPoint>& points, bool simulated, std::ostream& out) {
+  out << column("Target Hz", 12) << column("C3-C5 F", 10) << column("RES ohm", 10) << column("RE ohm", 9);
+  if (simulated) out << column("Simulated Hz", 14) << column("Error", 9) << column("V rms", 9) << "Result";
+  out << "\n";
+  for (const SweepPoint& p : points) {
+    const ComponentValues& v = p.state.values;
+    out << column(plainDigits(p.state.inputs.frequencyHz), 12) << column(plainDigits(v.cPhase), 10)
+        << column(plainDigits(v.res), 10) << column(plainDigits(v.re), 9);
+    if (p.simulation) {
+      const SimulationResult& r = *p.simulation;
+      const bool measured = r.oscillates() && r.frequencyHz;
+      const double target = shortestDecimal(p.state.inputs.frequencyHz);
+      char error[24];
+      std::snprintf(error, sizeof error, "%+.1f %%", measured ? (*r.frequencyHz / target - 1) * 100 : 0.0);
+      out << column(measured ? measuredText(*r.frequencyHz) : "-", 14) << column(measured ? error : "-", 9)
+          << column(r.oscillates() ? measuredText(r.amplitudeVrms.value_or(0), 4) : "-", 9) << simulationSummary(r);
+    }
+    out << "\n";
+  }
+}
+
+std::string plotTitle(const SweepRequest& request, const std::vector<SweepPoint>& points) {
+  const DesignInputs& in = points.front().state.inputs;
+  return "Sweep " + hertzText(request.fromHz) + " to " + hertzText(request.toHz) + ", " +
+         std::to_string(points.size()) + " points, " + (in.polarity == 1 ? "PNP 2N5087" : "NPN 2N5089") +
+         " into " + plainDigits(in.loadOhms) + " ohm";
+}
+
+}  // namespace
+
+std::vector<double> sweepFrequencies(double fromHz, double toHz, int points) {
+  std::vector<double> result;
+  if (points < 1 || !(fromHz > 0) || !(toHz > 0) || !std::isfinite(fromHz) || !std::isfinite(toHz)) return result;
+  if (points == 1) return {fromHz};
+  const double ratio = std::log(toHz / fromHz);
+  for (int i = 0; i < points; ++i) result.push_back(fromHz * std::exp(ratio * i / (points - 1)));
+  result.front() = fromHz;
+  result.back() = toHz;
+  return result;
+}
+
+void writeSweepCsv(const std::vector<SweepPoint>& points, bool simulated, std::ostream& out) {
+  out << "frequencyHz,loadOhms,polarity,transistorPart";
+  for (const PartColumn& c : kPartColumns) out << "," << c.name;
+  if (simulated) out << ",verdict,oscillates,simulatedFrequencyHz,frequencyError,amplitudeVrms";
+  out << "\n";
+  for (const SweepPoint& p : points) {
+    const DesignInputs& in = p.state.inputs;
+    out << plainDigits(in.frequencyHz) << "," << plainDigits(in.loadOhms) << "," << (in.polarity == 1 ? "PNP" : "NPN")
+        << "," << in.transistorPart;
+    for (const PartColumn& c : kPartColumns) out << "," << plainDigits(p.state.values.*c.field);
+    if (simulated) {
+      out << ",";
+      if (p.simulation) {
+        const SimulationResult& r = *p.simulation;
+        const double target = shortestDecimal(in.frequencyHz);
+        out << verdictName(r.verdict) << "," << (r.oscillates() ? "true" : "false") << ",";
+        if (r.frequencyHz) out << measuredText(*r.frequencyHz, 9);
+        out << ",";
+        if (r.frequencyHz) out << measuredText(*r.frequencyHz / target - 1, 6);
+        out << ",";
+        if (r.amplitudeVrms) out << measuredText(*r.amplitudeVrms, 6);
+      } else {
+        out << ",,,,";
+      }
+    }
+    out << "\n";
+  }
+}
+
+int runSweepCommand(const SweepRequest& request, const TableLocation& tables, std::ostream& out, std::ostream& err) {
+  const std::vector<double> frequencies = sweepFrequencies(request.fromHz, request.toHz, request.points);
+  if (frequencies.empty()) {
+    err << "quarlent: a sweep needs --from and --to above zero and at least one point\n";
+    return kExitUsage;
+  }
+  if (request.pngFile && !request.simulate) {
+    err << "quarlent: --png plots the simulation; it needs --simulate\n";
+    return kExitUsage;
+  }
+  std::vector<SweepPoint> points(frequencies.size());
+  for (std::size_t i = 0; i < frequencies.size(); ++i) {
+    DesignRequest design;
+    design.frequencyHz = frequencies[i];
+    design.loadOhms = request.loadOhms;
+    design.pnp = request.pnp;
+    if (auto rejection = prepareDesignInputs(design, points[i].state.inputs)) {
+      err << "quarlent: at " << measuredText(frequencies[i], 9) << " Hz: " << *rejection << "\n";
+      return kExitUsage;
+    }
+    try {
+      computeDesign(points[i].state, tables);
+    } catch (const TableFault& fault) {
+      err << "quarlent: " << fault.file().string() << ": " << fault.what() << "\n";
+      return kExitTableFault;
+    }
+  }
+
+  int status = kExitNormal;
+  if (request.simulate) {
+    parallelFor(points.size(), request.jobs, [&](std::size_t i) {
+      points[i].simulation = simulateCircuit(oscillatorCircuit(points[i].state), request.simulation);
+    });
+    for (const SweepPoint& p : points) {
+      if (p.simulation->verdict != SimulationVerdict::kFailed) continue;
+      err << "quarlent: at " << plainDigits(p.state.inputs.frequencyHz) << " Hz the simulation failed: "
+          << p.simulation->error << "\n";
+      status = 1;
+    }
+  }
+
+  if (request.csvFile) {
+    std::ofstream file(*request.csvFile);
+    writeSweepCsv(points, request.simulate, file);
+    file.close();
+    if (!file) {
+      err << "quarlent: " << request.csvFile->string() << ": cannot write the CSV\n";
+      return 1;
+    }
+    writeReadableTable(points, request.simulate, out);
+  } else {
+    writeSweepCsv(points, request.simulate, out);
+  }
+
+  if (request.pngFile) {
+    std::vector<SweepPlotPoint> plot;
+    for (const SweepPoint& p : points) {
+      SweepPlotPoint q;
+      q.targetHz = shortestDecimal(p.state.inputs.frequencyHz);
+      q.networkHz = networkFrequency(p.state);
+      q.simulated = p.simulation.has_value();
+      q.oscillates = p.simulation && p.simulation->oscillates();
+      if (q.oscillates) {
+        q.simulatedHz = p.simulation->frequencyHz;
+        q.amplitudeVrms = p.simulation->amplitudeVrms;
+      }
+      plot.push_back(q);
+    }
+    std::string error;
+    if (!writeSweepPlot(plot, plotTitle(request, points), *request.pngFile, &error)) {
+      err << "quarlent: " << request.pngFile->string() << ": " << error << "\n";
+      return 1;
+    }
+  }
+  return out.good() ? status : 1;
+}
+
+}  // namespace quarlent

@@ -1,0 +1,42 @@
+#include "batch/value_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quarlent {
+
+double shortestDecimal(float value) {
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  *result.ptr = '\0';
+  return std::strtod(buffer, nullptr);
+}
+
+std::string plainDigits(float value) {
+  char buffer[64];
+  const float magnitude = std::fabs(value);
+  const bool fixed = magnitude == 0 || (magnitude >= 1e-3f && magnitude < 1e9f);
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                              fixed ? std::chars_format::fixed : std::chars_format::scientific);
+  return std::string(buffer, result.ptr);
+}
+
+std::string measuredText(double value, int digits) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+  return buffer;
+}
+
+std::string hertzText(double hz) {
+  if (std::fabs(hz) >= 1e6) return measuredText(hz / 1e6) + " MHz";
+  if (std::fabs(hz) >= 1e3) return measuredText(hz / 1e3) + " kHz";
+  return measuredText(hz) + " Hz";
+}
+
+std::string column(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+}  // namespace quarlent

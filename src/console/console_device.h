@@ -1,0 +1,50 @@
+#pragma once
+// The one interface between the console model and the world: present what
+// the console holds, read a key, sound the bell. The terminal front end and
+// the headless device of the tests and the batch mode implement it.
+#include <chrono>
+#include <optional>
+
+#include "console/key.h"
+
+namespace quarlent {
+
+class TextConsole;
+
+struct KeyRead {
+  enum class Status {
+    kKey,      // `key` holds the key
+    kTimeout,  // no key came within the time allowed
+    kClosed,   // input is gone (end of file, hang-up, terminating signal)
+  };
+  Status status = Status::kTimeout;
+  Key key;
+  int signal = 0;  // with kClosed: the signal that ended the input, if any
+};
+
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+
+  // Shows the console as it is now. The console calls this only before it
+  // waits for a key and only when something changed since the last call.
+  virtual void present(const TextConsole& console) = 0;
+
+  // The next key. When none is pending, waits at most `timeout`
+  // (std::nullopt: without limit).
+  virtual KeyRead readKey(std::optional<std::chrono::milliseconds> timeout) = 0;
+
+  // Drops every key typed ahead.
+  virtual void discardTypeAhead() = 0;
+
+  // Sounds the bell once.
+  virtual void beep() = 0;
+
+  // A short pause (the fatal report's, before it waits for a key).
+  virtual void pause(std::chrono::milliseconds length) = 0;
+
+  // True when input and output are the keyboard and the screen.
+  virtual bool isInteractive() const = 0;
+};
+
+}  // namespace quarlent

@@ -1,0 +1,650 @@
+#include "console/text_console.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/key.h"
+#include "console/program_exit.h"
+
+namespace quarlent {
+
+namespace {
+
+constexpr std::string_view kIllegalFunctionCall = "Illegal function call";
+constexpr std::string_view kModuleName = "QUARLENT";
+constexpr std::string_view kAcknowledgePrompt = "Hit any key to return to system";
+constexpr std::string_view kRedoFromStart = "Redo from start";
+constexpr std::string_view kBreak = "*Break*";
+
+// A poll waits this long for a key, so that a caller polling in a loop
+// sleeps instead of spinning (four wake-ups a second); a key ends the
+// wait at once, so nobody sees it.
+constexpr std::chrono::milliseconds kPollWait{250};
+// The fatal report's pause before it drops the keys typed ahead, so that a
+// key already on its way does not dismiss the report unseen.
+constexpr std::chrono::milliseconds kReportPause{300};
+
+// Exit status when the input is gone without a signal.
+constexpr int kExitInputClosed = 1;
+constexpr int kSignalExitBase = 128;
+
+constexpr std::uint8_t kBlank = 32;
+constexpr std::uint8_t kDoubleQuote = 34;
+constexpr std::uint8_t kComma = 44;
+
+// The code position of the fatal report: two groups of four hex digits,
+// fixed for each message (a 32-bit FNV-1a hash of it), so that a report
+// always points at the same place for the same fault.
+std::string faultAddress(std::string_view message) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : message) {
+    hash ^= static_cast<std::uint8_t>(c);
+    hash *= 16777619u;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out(9, ':');
+  for (int i = 0; i < 8; ++i) {
+    out[i < 4 ? i : i + 1] = kHex[(hash >> (28 - 4 * i)) & 0xF];
+  }
+  return out;
+}
+
+// The item of a typed line, or nothing when the line is refused:
+//
+//   line    := blanks item rest
+//   blanks  := { " " | TAB }
+//   item    := '"' { any but '"' } [ '"' ]   (quotes not part of the item)
+//            | { any but "," }               (trailing blanks dropped)
+//   rest    := { " " }                       (anything else refuses the line)
+//
+//   "  12.5  "   -> "12.5"
+//   "\"a, b\""   -> "a, b"
+//   "\"abc"      -> "abc"
+//   "1,000"      -> refused
+//   "\"a\" b"    -> refused
+std::optional<std::string> takeItem(std::string_view line) {
+  std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return std::string{};
+  line.remove_prefix(start);
+  std::string_view item;
+  std::string_view rest;
+  if (line.front() == kDoubleQuote) {
+    std::size_t close = line.find(kDoubleQuote, 1);
+    if (close == std::string_view::npos) {
+      item = line.substr(1);
+    } else {
+      item = line.substr(1, close - 1);
+      rest = line.substr(close + 1);
+    }
+  } else {
+    std::size_t comma = line.find(kComma);
+    item = line.substr(0, comma);
+    if (comma != std::string_view::npos) rest = line.substr(comma);
+    std::size_t last = item.find_last_not_of(' ');
+    item = item.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  }
+  if (rest.find_first_not_of(' ') != std::string_view::npos) return std::nullopt;
+  return std::string(item);
+}
+
+bool isCoordinate(int v) {
+  return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max();
+}
+
+bool isColour(int v) { return v >= 0 && v <= 15; }
+
+}  // namespace
+
+// ===========================================================================
+// The line editor
+// ===========================================================================
+//
+// The typed text is shown from the anchor (the cursor after the prompt) on,
+// in segments: the first runs from the anchor column to column 80, every
+// further one over a whole row. A segment's row is fixed when the text (or
+// the insertion point) first reaches it, by a line end from the row of the
+// segment before; so a text that wraps at the bottom scrolls the screen,
+// and one that wraps on the last row continues on the row above it, as any
+// text written there would. Scrolling moves the rows of the earlier
+// segments with the screen.
+class TextConsole::LineEditor {
+ public:
+  explicit LineEditor(TextConsole& console)
+      : console_(console), anchorColumn_(console.cursorColumn_), segmentRows_{console.cursorRow_} {}
+
+  // Reads keys until Enter and gives the typed text; Ctrl+C and a closed
+  // input end the program.
+  std::string read() {
+    console_.setInsertMode(false);
+    console_.showCursor(true);
+    render();
+    for (;;) {
+      Key key = console_.waitForKey();
+      if (key.isExtended()) {
+        editExtended(key.scan);
+      } else if (key.code == keycode::kEnter) {
+        console_.showCursor(false);
+        if (!placeCursorBehindText()) console_.lineEnd();
+        return text_;
+      } else if (key.code == keycode::kCtrlC) {
+        breakReading();
+      } else {
+        editCharacter(key.code);
+      }
+      render();
+    }
+  }
+
+ private:
+  struct Place {
+    std::size_t segment;
+    int column;
+  };
+
+  int length() const { return static_cast<int>(text_.size()); }
+
+  // Where the character at `offset` of the typed text stands. The place
+  // just behind a text that fills its row is column 1 of the next segment.
+  Place locate(int offset) const {
+    int first = kColumns + 1 - anchorColumn_;
+    if (offset < first) return {0, anchorColumn_ + offset};
+    int beyond = offset - first;
+    return {static_cast<std::size_t>(1 + beyond / kColumns), 1 + beyond % kColumns};
+  }
+
+  // The row of `segment`, opening the segments up to it as needed.
+  int rowOf(std::size_t segment) {
+    while (segmentRows_.size() <= segment) {
+      int last = segmentRows_.back();
+      int bottom = console_.scrollBottom();
+      if (last >= bottom) {
+        console_.scrollRegionUp();
+        for (int& row : segmentRows_) {
+          if (row <= bottom) --row;
+        }
+        segmentRows_.push_back(bottom);
+      } else {
+        segmentRows_.push_back(last + 1);
+      }
+    }
+    return segmentRows_[segment];
+  }
+
+  // Shows the typed text (and blanks where characters were taken away)
+  // and puts the cursor at the insertion point.
+  void render() {
+    int upTo = std::max(length(), shown_);
+    for (int i = 0; i < upTo; ++i) {
+      std::uint8_t code = i < length() ? static_cast<std::uint8_t>(text_[i]) : kBlank;
+      Place place = locate(i);
+      int row = rowOf(place.segment);
+      if (row >= 1) console_.putCell(row, place.column, console_.inked(code));
+    }
+    shown_ = length();
+    Place cursor = locate(position_);
+    console_.setCursor(std::max(1, rowOf(cursor.segment)), cursor.column);
+  }
+
+  // Puts the cursor just behind the typed text (column 81 when the text
+  // fills its row). Gives true when the insertion point had already opened
+  // the row below, so that the line end behind the text has been done.
+  bool placeCursorBehindText() {
+    Place end = locate(length());
+    if (end.segment > 0 && end.column == 1) {
+      if (end.segment < segmentRows_.size()) {
+        console_.setCursor(std::max(1, segmentRows_[end.segment]), 1);
+        return true;
+      }
+      console_.setCursor(std::max(1, segmentRows_[end.segment - 1]), kColumns + 1);
+      return false;
+    }
+    console_.setCursor(std::max(1, segmentRows_[end.segment]), end.column);
+    return false;
+  }
+
+  [[noreturn]] void breakReading() {
+    console_.showCursor(false);
+    placeCursorBehindText();
+    console_.writeCharacters(kBreak);
+    console_.awaitAcknowledgement();
+    throw ProgramExit{kExitNormal, {}};
+  }
+
+  bool full() const { return length() >= kMaxLineLength; }
+
+  void editCharacter(std::uint8_t code) {
+    switch (code) {
+      case keycode::kBackspace:
+        if (position_ > 0) text_.erase(static_cast<std::size_t>(--position_), 1);
+        return;
+      case keycode::kEscape:
+        text_.clear();
+        position_ = 0;
+        return;
+      case keycode::kTab: {
+        // Blanks up to the next multiple of 8 characters of the typed text.
+        int wanted = 8 - position_ % 8;
+        int room = kMaxLineLength - length();
+        int taken = std::min(wanted, room);
+        text_.insert(static_cast<std::size_t>(position_), static_cast<std::size_t>(taken), ' ');
+        position_ += taken;
+        if (taken < wanted) console_.beep();
+        return;
+      }
+      default:
+        break;
+    }
+    if (code < kBlank || code == 127) {
+      console_.beep();
+      return;
+    }
+    if (console_.insertMode_ || position_ == length()) {
+      if (full()) {
+        console_.beep();
+        return;
+      }
+      text_.insert(text_.begin() + position_, static_cast<char>(code));
+    } else {
+      text_[static_cast<std::size_t>(position_)] = static_cast<char>(code);
+    }
+    ++position_;
+  }
+
+  void editExtended(std::uint8_t scan) {
+    auto blank = [this](int i) { return text_[static_cast<std::size_t>(i)] == ' '; };
+    switch (scan) {
+      case scancode::kLeft:
+        if (position_ > 0) --position_;
+        break;
+      case scancode::kRight:
+        if (position_ < length()) {
+          ++position_;
+        } else if (full()) {
+          console_.beep();
+        } else {
+          text_.push_back(' ');
+          ++position_;
+        }
+        break;
+      case scancode::kHome:
+        position_ = 0;
+        break;
+      case scancode::kEnd:
+        position_ = length();
+        break;
+      case scancode::kCtrlLeft:  // to the start of this or the previous word
+        while (position_ > 0 && blank(position_ - 1)) --position_;
+        while (position_ > 0 && !blank(position_ - 1)) --position_;
+        break;
+      case scancode::kCtrlRight:  // to the start of the next word
+        while (position_ < length() && !blank(position_)) ++position_;
+        while (position_ < length() && blank(position_)) ++position_;
+        break;
+      case scancode::kCtrlEnd:
+        text_.erase(static_cast<std::size_t>(position_));
+        break;
+      case scancode::kDelete:
+        if (position_ < length()) text_.erase(static_cast<std::size_t>(position_), 1);
+        break;
+      case scancode::kInsert:
+        console_.setInsertMode(!console_.insertMode_);
+        break;
+      default:
+        console_.beep();
+        break;
+    }
+  }
+
+  TextConsole& console_;
+  int anchorColumn_;                // 1..81
+  std::vector<int> segmentRows_;    // row of each segment shown so far
+  std::string text_;                // the typed text, code page 437
+  int position_ = 0;                // insertion point, 0..length()
+  int shown_ = 0;                   // characters drawn by the last render
+};
+
+// ===========================================================================
+// Construction and state
+// ===========================================================================
+
+TextConsole::TextConsole(ConsoleDevice& device, std::optional<Font8x16> font)
+    : device_(device), font_(std::move(font)) {}
+
+const Cell& TextConsole::cell(int row, int column) const {
+  static const Cell kOutside{};
+  if (row < 1 || row > rows() || column < 1 || column > kColumns) return kOutside;
+  return cells_[(row - 1) * kColumns + (column - 1)];
+}
+
+Cell TextConsole::inked(std::uint8_t code) const {
+  if (mode_ == ScreenMode::kGraphics) {
+    return Cell{code, static_cast<std::uint8_t>(foreground_), 0, false, true};
+  }
+  return Cell{code, static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_), blink_,
+              false};
+}
+
+Cell TextConsole::cleared() const {
+  if (mode_ == ScreenMode::kGraphics) return Cell{kBlank, 0, 0, false, false};
+  return Cell{kBlank, static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_), blink_,
+              false};
+}
+
+void TextConsole::putCell(int row, int column, const Cell& cell) {
+  Cell& target = at(row, column);
+  if (target == cell) return;
+  target = cell;
+  if (cell.printed) printedCellsMayExist_ = true;
+  if (mode_ == ScreenMode::kGraphics && cell.printed) {
+    assert(surface_.foreground() == cell.fg);
+    surface_.drawCharacter(row, column, cell.ch, *font_);
+  }
+  changed();
+}
+
+void TextConsole::setCursor(int row, int column) {
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  if (cursorVisible_) changed();
+}
+
+void TextConsole::showCursor(bool visible) {
+  if (cursorVisible_ == visible) return;
+  cursorVisible_ = visible;
+  changed();
+}
+
+void TextConsole::setInsertMode(bool on) {
+  if (insertMode_ == on) return;
+  insertMode_ = on;
+  if (cursorVisible_) changed();
+}
+
+void TextConsole::fillAll(const Cell& cell) {
+  // One row cell by cell, then copied in doubling blocks: far quicker than
+  // storing the five-byte cells one at a time.
+  std::fill_n(cells_.begin(), kColumns, cell);
+  for (std::size_t done = kColumns; done < cells_.size();) {
+    const std::size_t n = std::min(done, cells_.size() - done);
+    std::copy_n(cells_.begin(), n, cells_.begin() + static_cast<std::ptrdiff_t>(done));
+    done += n;
+  }
+}
+
+// ===========================================================================
+// Modes and colours
+// ===========================================================================
+
+void TextConsole::setScreenMode(ScreenMode mode) {
+  if (mode == mode_) return;
+  if (mode == ScreenMode::kGraphics && !font_) illegalFunctionCall();
+  mode_ = mode;
+  surface_.reset();
+  foreground_ = mode == ScreenMode::kText ? 7 : surface_.foreground();
+  background_ = 0;
+  blink_ = false;
+  cursorVisible_ = false;
+  fillAll(cleared());
+  cursorRow_ = 1;
+  cursorColumn_ = 1;
+  changed();
+}
+
+void TextConsole::setColors(int foreground, int background) {
+  if (mode_ == ScreenMode::kGraphics) illegalFunctionCall();
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) illegalFunctionCall();
+  foreground_ = foreground & 15;
+  blink_ = foreground >= 16;
+  background_ = background & 7;
+}
+
+void TextConsole::setForeground(int foreground) {
+  if (mode_ == ScreenMode::kGraphics) {
+    if (!isColour(foreground)) illegalFunctionCall();
+    surface_.setForeground(foreground);
+    foreground_ = foreground;
+    return;
+  }
+  // The text mode takes the foreground as setColors does (16..31 blink).
+  if (foreground < 0 || foreground > 31) illegalFunctionCall();
+  foreground_ = foreground & 15;
+  blink_ = foreground >= 16;
+}
+
+void TextConsole::clearScreen() {
+  if (mode_ == ScreenMode::kGraphics) surface_.clear();
+  fillAll(cleared());
+  setCursor(1, 1);
+  changed();
+}
+
+void TextConsole::moveCursor(int row, int column) {
+  if (row < 1 || row > rows() || column < 1 || column > kColumns) illegalFunctionCall();
+  setCursor(row, column);
+}
+
+// ===========================================================================
+// Writing text
+// ===========================================================================
+
+void TextConsole::writeCharacter(std::uint8_t code) {
+  if (cursorColumn_ > kColumns) lineEnd();
+  putCell(cursorRow_, cursorColumn_, inked(code));
+  setCursor(cursorRow_, cursorColumn_ + 1);
+}
+
+void TextConsole::writeCharacters(std::string_view text) {
+  for (char c : text) writeCharacter(static_cast<std::uint8_t>(c));
+}
+
+void TextConsole::lineEnd() {
+  int row = cursorRow_;
+  if (row >= scrollBottom()) {
+    scrollRegionUp();
+    row = scrollBottom();
+  } else {
+    ++row;
+  }
+  setCursor(row, 1);
+}
+
+void TextConsole::scrollRegionUp() {
+  int bottom = scrollBottom();
+  auto first = cells_.begin();
+  std::copy(first + kColumns, first + bottom * kColumns, first);
+  std::fill(first + (bottom - 1) * kColumns, first + bottom * kColumns, cleared());
+  if (mode_ == ScreenMode::kGraphics) surface_.scrollTextRows(1, bottom);
+  changed();
+}
+
+void TextConsole::printText(std::string_view text, bool withLineEnd) {
+  // The fit rule: a text wider than what is left of the row starts on the
+  // next one, unless it already starts in column 1.
+  int left = kColumns - cursorColumn_ + 1;
+  if (static_cast<int>(text.size()) > left && cursorColumn_ != 1) lineEnd();
+  writeCharacters(text);
+  if (withLineEnd) lineEnd();
+}
+
+std::string TextConsole::repeatChar(int count, std::uint8_t code) {
+  if (count <= 0) return {};
+  return std::string(static_cast<std::size_t>(count), static_cast<char>(code));
+}
+
+// ===========================================================================
+// Keys
+// ===========================================================================
+
+void TextConsole::presentIfChanged() {
+  if (generation_ == presented_) return;
+  device_.present(*this);
+  presented_ = generation_;
+}
+
+Key TextConsole::waitForKey() {
+  for (;;) {
+    presentIfChanged();
+    KeyRead read = device_.readKey(std::nullopt);
+    if (read.status == KeyRead::Status::kKey) return read.key;
+    if (read.status == KeyRead::Status::kClosed) endOnClosedInput(read);
+  }
+}
+
+void TextConsole::endOnClosedInput(const KeyRead& read) {
+  showCursor(false);
+  if (read.signal != 0) throw ProgramExit{kSignalExitBase + read.signal, {}};
+  throw ProgramExit{kExitInputClosed, "quarlent: input closed"};
+}
+
+std::string TextConsole::readLine(std::string_view prompt) {
+  for (;;) {
+    writeCharacters(prompt);
+    std::string line = LineEditor(*this).read();
+    if (std::optional<std::string> item = takeItem(line)) return *item;
+    printText(kRedoFromStart);
+  }
+}
+
+std::string TextConsole::pollKey() {
+  presentIfChanged();
+  KeyRead read = device_.readKey(kPollWait);
+  switch (read.status) {
+    case KeyRead::Status::kKey:
+      return read.key.text();
+    case KeyRead::Status::kTimeout:
+      return {};
+    case KeyRead::Status::kClosed:
+      break;
+  }
+  endOnClosedInput(read);
+}
+
+void TextConsole::beep() { device_.beep(); }
+
+// ===========================================================================
+// Ending the program
+// ===========================================================================
+
+void TextConsole::endProgram() {
+  if (mode_ == ScreenMode::kGraphics) setScreenMode(ScreenMode::kText);
+  throw ProgramExit{kExitNormal, {}};
+}
+
+void TextConsole::awaitAcknowledgement() {
+  if (!device_.isInteractive()) return;
+  lineEnd();
+  printText(kAcknowledgePrompt, false);
+  device_.pause(kReportPause);
+  device_.discardTypeAhead();
+  for (;;) {
+    presentIfChanged();
+    // Any key will do; a closed input has nothing left to wait for.
+    if (device_.readKey(std::nullopt).status != KeyRead::Status::kTimeout) break;
+  }
+  lineEnd();
+}
+
+void TextConsole::reportFatalError(std::string_view message) {
+  showCursor(false);
+  lineEnd();
+  std::string report(message);
+  report += " in ";
+  report += "module ";
+  report += kModuleName;
+  report += " at address ";
+  report += faultAddress(message);
+  printText(report);
+  awaitAcknowledgement();
+  throw ProgramExit{kExitFatal, std::string(message)};
+}
+
+void TextConsole::illegalFunctionCall() { reportFatalError(kIllegalFunctionCall); }
+
+// ===========================================================================
+// Drawing on the graphics surface
+// ===========================================================================
+
+void TextConsole::requireGraphics() {
+  if (mode_ != ScreenMode::kGraphics) illegalFunctionCall();
+}
+
+void TextConsole::revalidatePrintedCells() {
+  // A drawing before the first printed character (the whole schematic but
+  // its labels) has nothing to check.
+  if (!printedCellsMayExist_) return;
+  bool found = false;
+  const std::vector<std::uint8_t>& pixels = surface_.pixels();
+  for (int row = 1; row <= kGraphicsRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      Cell& c = at(row, column);
+      if (!c.printed) continue;
+      bool intact = true;
+      for (int y = 0; y < Font8x16::kHeight && intact; ++y) {
+        std::size_t line = static_cast<std::size_t>((row - 1) * Font8x16::kHeight + y) * GraphicsSurface::kWidth +
+                           static_cast<std::size_t>((column - 1) * Font8x16::kWidth);
+        for (int x = 0; x < Font8x16::kWidth; ++x) {
+          std::uint8_t expected = font_->pixel(c.ch, x, y) ? c.fg : 0;
+          if (pixels[line + static_cast<std::size_t>(x)] != expected) {
+            intact = false;
+            break;
+          }
+        }
+      }
+      if (intact) {
+        found = true;
+      } else {
+        c = cleared();
+      }
+    }
+  }
+  printedCellsMayExist_ = found;
+}
+
+void TextConsole::plotPoint(int x, int y) {
+  requireGraphics();
+  if (!isCoordinate(x) || !isCoordinate(y)) illegalFunctionCall();
+  surface_.plotPoint(x, y);
+  changed();
+  revalidatePrintedCells();
+}
+
+void TextConsole::drawBox(int x1, int y1, int x2, int y2) {
+  requireGraphics();
+  if (!isCoordinate(x1) || !isCoordinate(y1) || !isCoordinate(x2) || !isCoordinate(y2)) illegalFunctionCall();
+  surface_.drawBox(x1, y1, x2, y2);
+  changed();
+  revalidatePrintedCells();
+}
+
+void TextConsole::floodFill(int x, int y, int paint, int border) {
+  requireGraphics();
+  if (!isCoordinate(x) || !isCoordinate(y) || !isColour(paint) || !isColour(border)) illegalFunctionCall();
+  surface_.floodFill(x, y, paint, border);
+  changed();
+  revalidatePrintedCells();
+}
+
+void TextConsole::drawCircle(int x, int y, int radius) {
+  requireGraphics();
+  if (!isCoordinate(x) || !isCoordinate(y) || radius < 0 || !isCoordinate(radius)) illegalFunctionCall();
+  surface_.drawCircle(x, y, radius);
+  changed();
+  revalidatePrintedCells();
+}
+
+void TextConsole::drawTurtle(std::string_view moves) {
+  requireGraphics();
+  bool understood = surface_.drawTurtle(moves);
+  changed();
+  revalidatePrintedCells();
+  if (!understood) illegalFunctionCall();
+}
+
+}  // namespace quarlent

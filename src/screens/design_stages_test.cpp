@@ -1,0 +1,110 @@
+#include "screens/design_stages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/headless_device.h"
+#include "console/text_console.h"
+#include "design/standard_value_table.h"
+
+namespace quarlent {
+namespace {
+
+const TableLocation kInstalled{QUARLENT_TEST_DATA_DIR};
+
+using StageRun = void (*)(DesignSession&);
+constexpr StageRun kStages[] = {computeComponentValues, splitEmitterResistance};
+
+// A pass's console and state as a complete entry leaves them: the inputs
+// given, something left on the screen, the colours of the caller's choice.
+struct Stage {
+  HeadlessDevice device;
+  TextConsole console{device};
+  DesignState state;
+  DesignSession session;
+
+  Stage(int foreground, int background, TableLocation tables) : session{console, state, std::move(tables)} {
+    state.inputs.frequencyHz = 1000.0f;
+    state.inputs.loadOhms = 5000.0f;
+    console.setColors(foreground, background);
+    console.printText("left over");
+  }
+
+  std::string rowText(int row) const {
+    std::string text;
+    for (int column = 1; column <= TextConsole::kColumns; ++column) {
+      text.push_back(static_cast<char>(console.cell(row, column).ch));
+    }
+    return text;
+  }
+};
+
+std::string progressRow(const std::string& text) {
+  return std::string(31, ' ') + text + std::string(80 - 31 - text.size(), ' ');
+}
+
+TEST(DesignStages, EachShowsItsProgressLineThenComputes) {
+  struct Case {
+    const char* name;
+    StageRun run;
+    const char* text;
+    int foreground, background;  // of the screen, from colours 14 on 2
+  };
+  const std::vector<Case> cases{
+      // No colour of its own: the colours it finds.
+      {"computeComponentValues", computeComponentValues, "COMPUTING VALUES", 14, 2},
+      // Bright white on blue, whatever it finds.
+      {"splitEmitterResistance", splitEmitterResistance, "ADJUSTING GAIN", 15, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage stage(14, 2, kInstalled);
+    stage.state.values.reTotal = 1100.0f;
+    stage.state.values.effectiveLoadOhms = 2057.40625f;  // as the 1000 Hz, 5000 ohm design stores it
+    c.run(stage.session);
+    EXPECT_EQ(stage.console.foreground(), c.foreground);
+    EXPECT_EQ(stage.console.background(), c.background);
+    for (int row = 1; row <= TextConsole::kTextRows; ++row) {
+      SCOPED_TRACE(row);
+      EXPECT_EQ(stage.rowText(row), row == 12 ? progressRow(c.text) : std::string(80, ' '));
+      EXPECT_EQ(stage.console.cell(row, 1).bg, c.background);
+      EXPECT_EQ(stage.console.cell(row, 80).fg, c.foreground);
+    }
+    EXPECT_EQ(stage.console.cursorRow(), 13);
+    EXPECT_EQ(stage.console.cursorColumn(), 1);
+    // The design core ran behind the screen.
+    EXPECT_GT(stage.state.values.res + stage.state.values.cPhase, 0.0f);
+  }
+}
+
+TEST(DesignStages, TableFaultComesAfterTheProgressScreen) {
+  const TableLocation missing{std::string(QUARLENT_TEST_DATA_DIR) + "/no-such-directory"};
+  for (StageRun run : kStages) {
+    Stage stage(15, 1, missing);
+    stage.state.values.reTotal = 1100.0f;
+    stage.state.values.effectiveLoadOhms = 2057.40625f;
+    EXPECT_THROW(run(stage.session), TableFault);
+    EXPECT_NE(stage.rowText(12).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(stage.rowText(1), std::string(80, ' '));
+  }
+}
+
+TEST(DesignStages, AbortedPassShowsNothing) {
+  const TableLocation missing{std::string(QUARLENT_TEST_DATA_DIR) + "/no-such-directory"};
+  for (StageRun run : kStages) {
+    Stage stage(14, 2, missing);
+    stage.state.abortFlag = kAbortRequested;
+    const std::uint64_t generation = stage.console.generation();
+    EXPECT_NO_THROW(run(stage.session));
+    EXPECT_EQ(stage.console.generation(), generation);
+    EXPECT_EQ(stage.console.foreground(), 14);
+    EXPECT_EQ(stage.console.background(), 2);
+    EXPECT_EQ(stage.rowText(1).substr(0, 9), "left over");
+  }
+}
+
+}  // namespace
+}  // namespace quarlent

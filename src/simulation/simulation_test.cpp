@@ -1,0 +1,210 @@
+// Runs of ngspice on designs that the engine computes. Each first run
+// simulates 400 periods at 100 points a period and takes a fraction of a
+// second whatever the frequency; 1 kHz keeps the numbers easy to read.
+#include "simulation/simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "design/compute_design.h"
+#include "platform/child_process.h"
+#include "simulation/tolerance_analysis.h"
+#include "simulation/transistor_models.h"
+#include "support/temp_path.h"
+
+namespace quarlent {
+namespace {
+
+const TableLocation kTables{QUARLENT_TEST_DATA_DIR};
+
+DesignState design(float frequency, float load, bool pnp) {
+  DesignState state;
+  state.inputs = {frequency, load, pnp ? 1.0f : 0.0f, pnp ? "2N5087" : "2N5089"};
+  computeDesign(state, kTables);
+  return state;
+}
+
+// What the design's own relation f = 0.065 / (R C) gives with the standard
+// phase capacitor: 0.065 / (15400 x 4.7 nF) = 898 Hz for every 1 kHz design.
+double networkFrequency(const DesignState& s) { return 0.065 / (double(s.values.rPhase) * s.values.cPhase); }
+
+struct DesignCase {
+  const char* name;
+  float frequency, load;  // as the entry screen stores them
+  bool pnp;
+  SimulationVerdict verdict;
+};
+
+// Bands, for the designs that oscillate:
+// - frequency within 5 % of the 898 Hz that the stock 4.7 nF phase
+//   capacitors set. The bias divider and the base's input resistance load
+//   the network's last section and pull the frequency down by a few per
+//   cent; the rest of the distance to the 1 kHz target (-10 %) is the E6
+//   capacitor series.
+// - amplitude 0.7 to 1.4 V rms, 1 V within 3 dB: nothing in the circuit
+//   holds the level; it settles where the transistor's gain has sagged to
+//   the loop's loss, which for these designs lies near the design's 1 V.
+// The default 5 kohm load at 1 kHz does not oscillate with the models'
+// typical current gain: the stage gain of 29.3 leaves 1 % for the loading
+// that the design leaves out.
+TEST(Simulation, OneKilohertzDesigns) {
+  const DesignCase cases[] = {
+      {"NPN into 10 kohm oscillates", 1000, 10000, false, SimulationVerdict::kOscillates},
+      {"PNP into 100 kohm oscillates", 1000, 100000, true, SimulationVerdict::kOscillates},
+      {"NPN into the default 5 kohm dies away", 1000, 5000, false, SimulationVerdict::kDecays},
+  };
+  for (const DesignCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DesignState state = design(c.frequency, c.load, c.pnp);
+    const SimulationResult r = simulateCircuit(oscillatorCircuit(state));
+    ASSERT_EQ(r.verdict, c.verdict) << verdictName(r.verdict) << " " << r.error;
+    ASSERT_TRUE(r.amplitudeVrms.has_value());
+    if (c.verdict != SimulationVerdict::kOscillates) {
+      EXPECT_LT(*r.amplitudeVrms, kOscillationThresholdVrms);
+      continue;
+    }
+    EXPECT_EQ(r.simulatedPeriods, 400);
+    ASSERT_TRUE(r.frequencyHz.has_value());
+    EXPECT_NEAR(*r.frequencyHz / networkFrequency(state), 1, 0.05) << *r.frequencyHz;
+    EXPECT_GE(*r.amplitudeVrms, 0.7);
+    EXPECT_LE(*r.amplitudeVrms, 1.4);
+    EXPECT_LE(std::fabs(r.amplitudeChange), kSteadyChange);
+  }
+}
+
+// The models against the datasheet figures they were made from: current
+// gain near the middle of the datasheet's range at 1 mA, fT near the
+// guaranteed minimum at 0.5 mA (|h21| at 20 MHz times 20 MHz).
+TEST(TransistorModels, MeetTheirDatasheetFigures) {
+  struct Case {
+    bool pnp;
+    double hfe;  // the geometric middle of the datasheet's hfe range at 1 mA
+    double ftHz;
+  } cases[] = {{false, 900, 50e6}, {true, 475, 40e6}};
+  const auto directory = testing::uniqueTestPath("models");
+  std::filesystem::create_directories(directory);
+  for (const Case& c : cases) {
+    const TransistorModel& model = transistorModel(c.pnp);
+    SCOPED_TRACE(model.name);
+    auto measure = [&](double baseAmps) {
+      const std::string sign = c.pnp ? "-" : "";
+      std::ofstream(directory / "model.cir")
+          << "* " << model.name << "\nVC c 0 DC " << sign << "5\nIB 0 b DC " << sign << baseAmps
+          << " AC 1\nQ1 c b 0 " << model.name << "\n" << model.model
+          << ".control\nop\nprint abs(i(vc))\nac lin 1 20meg 20meg\nprint mag(i(vc))\nquit\n.endc\n.end\n";
+      const auto log = directory / "model.log";
+      EXPECT_TRUE(runChildProcess({"ngspice", "-b", "-n", (directory / "model.cir").string()}, log,
+                                  std::chrono::seconds(60))
+                      .succeeded());
+      std::ifstream in(log);
+      std::string line;
+      std::vector<double> printed;
+      while (std::getline(in, line)) {
+        if (line.rfind("abs(i(vc)) = ", 0) == 0 || line.rfind("mag(i(vc)) = ", 0) == 0) {
+          printed.push_back(std::stod(line.substr(line.find('=') + 1)));
+        }
+      }
+      EXPECT_EQ(printed.size(), 2u);
+      printed.resize(2);
+      return std::pair{printed[0], printed[1]};  // collector current, |h21| at 20 MHz
+    };
+    const auto [collector, ignored] = measure(1e-3 / c.hfe);
+    EXPECT_NEAR(collector / (1e-3 / c.hfe) / c.hfe, 1, 0.03) << "hFE at 1 mA";
+    const auto [halfMilliamp, h21] = measure(0.5e-3 / c.hfe);
+    EXPECT_NEAR(halfMilliamp, 0.5e-3, 0.02e-3);
+    EXPECT_NEAR(h21 * 20e6 / c.ftHz, 1, 0.05) << "fT at 0.5 mA";
+  }
+  std::filesystem::remove_all(directory);
+}
+
+TEST(Simulation, WithoutC3TheLoopIsOpenAndNothingOscillates) {
+  const DesignState state = design(1000, 10000, false);
+  const auto broken = [&](const NetlistOptions& options) {
+    std::string text = writeNetlist(state, options);
+    const std::size_t c3 = text.find("\nC3 ");
+    EXPECT_NE(c3, std::string::npos);
+    text.erase(c3 + 1, text.find('\n', c3 + 1) - c3);
+    return text;
+  };
+  ASSERT_EQ(broken(NetlistOptions{}).find("\nC3 "), std::string::npos);
+  const SimulationResult r = simulateNetlist(broken, state.inputs.frequencyHz);
+  EXPECT_EQ(r.verdict, SimulationVerdict::kDecays) << verdictName(r.verdict) << " " << r.error;
+  EXPECT_FALSE(r.oscillates());
+}
+
+// The simulator's own failures are results, never a hang or a throw.
+class SimulationFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    circuit_ = oscillatorCircuit(design(1000, 10000, false));
+    directory_ = testing::uniqueTestPath("quarlent-simulation-failure");
+    std::filesystem::create_directories(directory_);
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  // A stand-in for the simulator: a shell script with this body.
+  std::string script(const std::string& name, const std::string& body) {
+    const auto path = directory_ / name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path.string();
+  }
+
+  OscillatorCircuit circuit_;
+  std::filesystem::path directory_;
+};
+
+TEST_F(SimulationFailure, EachWayOfFailingSaysWhat) {
+  struct Case {
+    const char* name;
+    std::string program;
+    const char* error;
+  } cases[] = {
+      {"not installed", "quarlent-no-such-simulator", "quarlent-no-such-simulator could not be started: "},
+      {"ends with an error", script("error", "echo 'Error: bad netlist'; exit 1"), " ended with status 1 (Error: bad netlist)"},
+      {"writes no data", script("silent", "exit 0"), "the simulator wrote no data"},
+      {"hangs", script("hang", "exec sleep 30"), " ran past its time limit and was stopped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimulationOptions options;
+    options.program = c.program;
+    // Only the hanging stand-in meets the short limit; the others must end
+    // on their own, however slow the machine.
+    options.timeLimit = c.program.ends_with("/hang") ? std::chrono::milliseconds(300) : std::chrono::seconds(30);
+    const SimulationResult r = simulateCircuit(circuit_, options);
+    EXPECT_EQ(r.verdict, SimulationVerdict::kFailed);
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    EXPECT_FALSE(r.frequencyHz.has_value());
+  }
+}
+
+// Into 100 kohm the design oscillates firmly (about 3 V rms), so every run
+// is decided by its first, short simulation.
+TEST(ToleranceAnalysis, AFixedSeedGivesTheSameRunsWhateverTheThreads) {
+  const DesignState state = design(1000, 100000, false);
+  const PartTolerances tolerances = stockTolerances(state, kTables);
+  const OscillatorCircuit nominal = oscillatorCircuit(state);
+  const ToleranceSummary a = runToleranceAnalysis(nominal, tolerances, 6, 2024, SimulationOptions{}, 3);
+  const ToleranceSummary b = runToleranceAnalysis(nominal, tolerances, 6, 2024, SimulationOptions{}, 1);
+  ASSERT_EQ(a.results.size(), 6u);
+  ASSERT_EQ(b.results.size(), 6u);
+  EXPECT_EQ(a.simulationFailures, 0);
+  for (std::size_t i = 0; i < a.results.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(a.results[i].verdict, b.results[i].verdict);
+    EXPECT_EQ(a.results[i].frequencyHz, b.results[i].frequencyHz);
+    EXPECT_EQ(a.results[i].amplitudeVrms, b.results[i].amplitudeVrms);
+  }
+  EXPECT_EQ(a.failedToOscillate, b.failedToOscillate);
+  ASSERT_EQ(a.frequency.has_value(), b.frequency.has_value());
+  if (a.frequency) {
+    EXPECT_EQ(a.frequency->meanHz, b.frequency->meanHz);
+    EXPECT_EQ(a.frequency->percentile95Hz, b.frequency->percentile95Hz);
+  }
+}
+
+}  // namespace
+}  // namespace quarlent

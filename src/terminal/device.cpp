@@ -1,0 +1,589 @@
+#include "terminal/device.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <map>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "console/text_console.h"
+#include "terminal/curses.h"
+#include "terminal/frame.h"
+#include "terminal/keys.h"
+#include "terminal/layout.h"
+#include "terminal/signals.h"
+#include "terminal/terminfo.h"
+
+namespace quarlent {
+namespace {
+
+constexpr int kEscapeDelayMs = 25;
+constexpr int kOwnKeyCodes = 0x4000;
+constexpr int kCursorBlinkingBlock = 1;
+constexpr int kCursorBlinkingUnderline = 3;
+// Removes every picture the kitty graphics protocol placed, without reply.
+constexpr std::string_view kKittyDeleteAll = "\x1b_Ga=d,q=2\x1b\\";
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone; the key wait will notice
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string cursorPosition(int row, int column) {  // both from 1
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// ncurses needs a locale whose characters are UTF-8 to read and write the
+// glyphs; only the character classification is changed, never number
+// formatting.
+void chooseUtf8Characters() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// A glyph that takes exactly one terminal column; others would shift the
+// rest of the row.
+wchar_t singleWidth(char32_t glyph) {
+  const auto wide = static_cast<wchar_t>(glyph);
+  return wcwidth(wide) == 1 ? wide : L'?';
+}
+
+}  // namespace
+
+std::optional<GraphicsChoice> parseGraphicsChoice(std::string_view text) {
+  if (text == "auto") return GraphicsChoice::kAuto;
+  if (text == "sixel") return GraphicsChoice::kSixel;
+  if (text == "kitty") return GraphicsChoice::kKitty;
+  if (text == "cells") return GraphicsChoice::kCells;
+  return std::nullopt;
+}
+
+bool terminalAvailable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
+// ============================================================================
+// State
+// ============================================================================
+
+struct TerminalDevice::State {
+  TerminalOptions options;
+  termios original{};                       // line settings before the program
+  std::optional<TerminalSignals> signals;   // while the terminal is held
+  FILE* input = nullptr;                    // ncurses' streams (own descriptors)
+  FILE* output = nullptr;
+  SCREEN* screen = nullptr;                 // null once restored
+  GraphicsProtocol protocol = GraphicsProtocol::kCells;
+  ColorDepth depth = ColorDepth::kNone;
+  TerminalKeyDecoder decoder;
+  // Colour pairs by terminal colours, each made once and never changed
+  // (ncurses' index of pairs by colours loses memory when they change).
+  // Pair 0 holds the colours answers are typed in: ncurses returns to
+  // pair 0 after every update, so a character typed in them costs only
+  // itself. With pair 0 in use, the 64 colour combinations of an 8-colour
+  // terminal fit its 64 pairs.
+  std::map<std::pair<int, int>, short> pairs;  // pairs 1 and up
+  short nextPair = 1;
+  std::pair<int, int> pairZero{-1, -1};
+  std::optional<TerminalFrame> last;        // redrawn after a size change
+  bool pictureShown = false;                // raw picture bytes on the screen
+  std::string cursorStyle;                  // "Ss": sets the cursor shape
+  std::string cursorStyleReset;             // "Se"
+  int cursorShape = 0;                      // shape last set; 0 none yet
+  int cursorVisibility = 0;                 // as last given to curs_set
+  std::deque<DecodedKey> pending;           // keys read ahead
+  bool closed = false;                      // input ended
+
+  ~State() { release(); }
+
+  void takeOver();
+  void release();
+  short pairFor(int fg, int bg);
+  short surroundPair();
+  void fillOutside(int top, int left, int rows, int columns);
+  void draw(const TerminalFrame& frame);
+  void drawNotice(const TerminalFrame& frame);
+  void placeCursor(const TerminalFrame& frame, const GridPlacement& at);
+  void shapeCursor(const TerminalFrame& frame);
+  void setCursorVisibility(int visibility);
+  void fitToWindow();
+  void resize();
+  DecodedKey decodeInput(int first);
+  std::optional<DecodedKey> nextDecoded();
+  bool skipTerminalReply(int next);
+  bool waitForInput(std::optional<std::chrono::steady_clock::time_point> deadline, bool& timedOut);
+};
+
+void TerminalDevice::State::takeOver() {
+  const std::optional<GraphicsChoice> choice = parseGraphicsChoice(options.graphics);
+  if (!choice) throw std::invalid_argument("unknown graphics choice \"" + options.graphics + "\"");
+  if (tcgetattr(options.inputFd, &original) != 0) {
+    throw std::runtime_error("the input is not a terminal");
+  }
+  // Looked up before anything goes to the terminal (and before newterm(),
+  // which on an unknown type fails but keeps memory).
+  const char* envType = std::getenv("TERM");
+  const std::string type = !options.terminalType.empty() ? options.terminalType : envType ? envType : "";
+  switch (type.empty() ? TerminfoEntry::kMissing : lookUpTerminfo(type)) {
+    case TerminfoEntry::kMissing:
+      throw std::runtime_error("unknown terminal type \"" + type + "\"");
+    case TerminfoEntry::kNoAddressing:
+      throw std::runtime_error("the terminal type \"" + type + "\" cannot place the cursor");
+    case TerminfoEntry::kUsable:
+      break;
+  }
+
+  signals.emplace();
+  signals->setEmergencyRestore(options.outputFd, {}, options.inputFd, original);
+
+  switch (*choice) {
+    case GraphicsChoice::kSixel: protocol = GraphicsProtocol::kSixel; break;
+    case GraphicsChoice::kKitty: protocol = GraphicsProtocol::kKitty; break;
+    case GraphicsChoice::kCells: protocol = GraphicsProtocol::kCells; break;
+    case GraphicsChoice::kAuto: {
+      // The answers must be read before ncurses reads keys; the queries
+      // go out while the user's screen is still showing, and print nothing.
+      termios raw = original;
+      cfmakeraw(&raw);
+      tcsetattr(options.inputFd, TCSANOW, &raw);
+      protocol = detectGraphicsProtocol(options.inputFd, options.outputFd, options.detectionTimeout);
+      tcsetattr(options.inputFd, TCSANOW, &original);
+      break;
+    }
+  }
+
+  chooseUtf8Characters();
+  input = fdopen(dup(options.inputFd), "r");
+  output = fdopen(dup(options.outputFd), "w");
+  if (input == nullptr || output == nullptr) throw std::runtime_error("cannot open the terminal");
+  screen = newterm(type.c_str(), output, input);
+  if (screen == nullptr) throw std::runtime_error("cannot use the terminal type \"" + type + "\"");
+  set_term(screen);
+  raw();  // Ctrl+C, Ctrl+S, Ctrl+Z arrive as keys
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  setCursorVisibility(0);
+  // The window's own size, should LINES and COLUMNS in the environment say
+  // otherwise.
+  fitToWindow();
+
+  if (has_colors()) {
+    start_color();
+    depth = colorDepthFor(COLORS);
+    const TerminalColor typing = terminalColorFor(options.typingFg, options.typingBg, depth);
+    assume_default_colors(typing.fg, typing.bg);
+    pairZero = {typing.fg, typing.bg};
+  }
+
+  for (const KeySequence& alternative : alternativeKeySequences()) {
+    if (key_defined(alternative.bytes) == 0) define_key(alternative.bytes, alternative.keycode);
+  }
+  // Keys with Ctrl that the terminfo entry lacks get key codes of their own
+  // for their usual sequences, far above those ncurses hands out.
+  decoder.learnModifiedKeys([](const char* name) {
+    const std::string sequence = terminfoString(name);
+    if (!sequence.empty()) return key_defined(sequence.c_str());
+    const std::vector<ModifiedKeyName>& keys = modifiedKeyNames();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (std::strcmp(keys[i].capability, name) != 0 || key_defined(keys[i].usualSequence) != 0) continue;
+      const int code = kOwnKeyCodes + static_cast<int>(i);
+      define_key(keys[i].usualSequence, code);
+      return code;
+    }
+    return 0;
+  });
+  cursorStyle = terminfoString("Ss");
+  cursorStyleReset = terminfoString("Se");
+
+  std::string reset;
+  if (protocol == GraphicsProtocol::kKitty) reset += kKittyDeleteAll;
+  for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) reset += withoutPadding(terminfoString(name));
+  if (!cursorStyleReset.empty()) reset += withoutPadding(cursorStyleReset);
+  signals->setEmergencyRestore(options.outputFd, reset, options.inputFd, original);
+}
+
+void TerminalDevice::State::release() {
+  if (screen != nullptr) {
+    if (protocol == GraphicsProtocol::kKitty && pictureShown) writeAll(options.outputFd, kKittyDeleteAll);
+    if (cursorShape != 0 && !cursorStyleReset.empty()) writeAll(options.outputFd, withoutPadding(cursorStyleReset));
+    curs_set(1);
+    endwin();
+    delscreen(screen);
+    screen = nullptr;
+  }
+  if (input != nullptr) std::fclose(input);
+  if (output != nullptr) std::fclose(output);
+  input = output = nullptr;
+  if (signals) {
+    // ncurses gives back the settings it found, which are these; set them
+    // again in case something changed them behind its back.
+    tcsetattr(options.inputFd, TCSADRAIN, &original);
+    signals->disarmEmergencyRestore();
+    signals.reset();
+  }
+  closed = true;
+}
+
+// ============================================================================
+// Drawing
+// ============================================================================
+
+short TerminalDevice::State::pairFor(int fg, int bg) {
+  if (std::pair{fg, bg} == pairZero) return 0;
+  const auto found = pairs.find({fg, bg});
+  if (found != pairs.end()) return found->second;
+  if (nextPair >= COLOR_PAIRS) return 0;  // more colours than the terminal has pairs for
+  const short pair = nextPair++;
+  init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+  pairs[{fg, bg}] = pair;
+  return pair;
+}
+
+// Everything outside the grid, and the size notice, is light grey on black.
+short TerminalDevice::State::surroundPair() {
+  const TerminalColor colour = terminalColorFor(7, 0, depth);
+  return depth == ColorDepth::kNone ? 0 : pairFor(colour.fg, colour.bg);
+}
+
+// Blanks in the surround's colours everywhere but the grid of `rows` x
+// `columns` at (top, left); with no grid (0 x 0), the whole terminal.
+void TerminalDevice::State::fillOutside(int top, int left, int rows, int columns) {
+  cchar_t blank;
+  const wchar_t text[2] = {L' ', L'\0'};
+  setcchar(&blank, text, A_NORMAL, surroundPair(), nullptr);
+  for (int y = 0; y < LINES; ++y) {
+    const bool gridRow = y >= top && y < top + rows;
+    for (int x = 0; x < COLS; ++x) {
+      if (gridRow && x >= left && x < left + columns) {
+        x = left + columns - 1;
+        continue;
+      }
+      mvwadd_wch(stdscr, y, x, &blank);
+    }
+  }
+}
+
+void TerminalDevice::State::setCursorVisibility(int visibility) {
+  if (visibility == cursorVisibility) return;
+  curs_set(visibility);
+  cursorVisibility = visibility;
+}
+
+void TerminalDevice::State::drawNotice(const TerminalFrame& frame) {
+  fillOutside(0, 0, 0, 0);
+  wattr_set(stdscr, A_NORMAL, surroundPair(), nullptr);
+  const std::vector<std::string> words = sizeNoticeWords(frame.columns, frame.rows, COLS, LINES);
+  for (const NoticeLine& line : layoutNotice(words, COLS, LINES)) {
+    mvwaddnstr(stdscr, line.row, line.column, line.text.c_str(), static_cast<int>(line.text.size()));
+  }
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
+  setCursorVisibility(0);
+}
+
+void TerminalDevice::State::placeCursor(const TerminalFrame& frame, const GridPlacement& at) {
+  const FrameCursor& cursor = frame.cursor;
+  wmove(stdscr, at.top + cursor.row - 1, at.left + cursor.column - 1);
+  if (!cursor.visible) {
+    setCursorVisibility(0);
+    return;
+  }
+  setCursorVisibility(cursor.block ? 2 : 1);
+}
+
+// The cursor's shape goes straight to the terminal, after ncurses' update:
+// ncurses does not know the capability.
+void TerminalDevice::State::shapeCursor(const TerminalFrame& frame) {
+  if (!frame.cursor.visible || cursorStyle.empty()) return;
+  const int shape = frame.cursor.block ? kCursorBlinkingBlock : kCursorBlinkingUnderline;
+  if (shape == cursorShape) return;
+  const char* bytes = tiparm(cursorStyle.c_str(), shape);
+  if (bytes != nullptr) writeAll(options.outputFd, withoutPadding(bytes));
+  cursorShape = shape;
+}
+
+void TerminalDevice::State::draw(const TerminalFrame& frame) {
+  if (pictureShown) {
+    // ncurses does not know what the picture covers: repaint everything.
+    clearok(curscr, TRUE);
+    if (protocol == GraphicsProtocol::kKitty) writeAll(options.outputFd, kKittyDeleteAll);
+    pictureShown = false;
+  }
+  werase(stdscr);
+  const GridPlacement at = placeGrid(frame.columns, frame.rows, COLS, LINES);
+  if (!at.fits) {
+    drawNotice(frame);
+    wnoutrefresh(stdscr);
+    doupdate();
+    return;
+  }
+
+  for (int row = 1; row <= frame.rows; ++row) {
+    for (int column = 1; column <= frame.columns; ++column) {
+      const FrameCell& cell = frame.at(row, column);
+      TerminalColor colour = terminalColorFor(cell.fg, cell.bg, depth);
+      wchar_t glyph = singleWidth(cell.glyph);
+      bool blink = cell.blink;
+      if (depth != ColorDepth::kNone && colour.fg == colour.bg && !colour.bold) {
+        // Nothing of the glyph shows: a blank in any pair with that
+        // background, which spares a pair (8-colour terminals have 63).
+        glyph = L' ';
+        blink = false;
+        colour.fg = pairZero.second == colour.bg ? pairZero.first : terminalColorFor(7, 0, depth).fg;
+        if (colour.fg == colour.bg) colour.fg = terminalColorFor(0, 0, depth).fg;
+      }
+      attr_t attributes = A_NORMAL;
+      if (colour.bold) attributes |= A_BOLD;
+      if (colour.reverse) attributes |= A_REVERSE;
+      if (blink) attributes |= A_BLINK;
+      const short pair = depth == ColorDepth::kNone ? 0 : pairFor(colour.fg, colour.bg);
+      const wchar_t text[2] = {glyph, L'\0'};
+      cchar_t shown;
+      setcchar(&shown, text, attributes, pair, nullptr);
+      // The bottom right cell of the terminal is written, though the
+      // cursor cannot move on from it (ERR).
+      mvwadd_wch(stdscr, at.top + row - 1, at.left + column - 1, &shown);
+    }
+  }
+  if (depth != ColorDepth::kNone) fillOutside(at.top, at.left, frame.rows, frame.columns);
+  placeCursor(frame, at);
+  wnoutrefresh(stdscr);
+  doupdate();
+  shapeCursor(frame);
+
+  if (!frame.picture.empty()) {
+    // Saved and restored around the picture, so that ncurses' idea of the
+    // cursor stays true.
+    std::string bytes = "\x1b" "7" + cursorPosition(at.top + 1, at.left + 1);
+    bytes += frame.picture;
+    bytes += "\x1b" "8";
+    writeAll(options.outputFd, bytes);
+    pictureShown = true;
+  }
+}
+
+void TerminalDevice::State::fitToWindow() {
+  winsize size{};
+  if (ioctl(options.outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      is_term_resized(size.ws_row, size.ws_col)) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+}
+
+void TerminalDevice::State::resize() {
+  fitToWindow();
+  // A full repaint: whatever the terminal did to the old contents on the
+  // size change is gone.
+  clearok(curscr, TRUE);
+  if (last) {
+    draw(*last);
+  } else {
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+}
+
+// ============================================================================
+// Keys
+// ============================================================================
+
+// The key that input `first` (from wgetch: a byte or a key code) begins,
+// reading the rest of a UTF-8 character when it is one.
+DecodedKey TerminalDevice::State::decodeInput(int first) {
+  if (first >= KEY_MIN) {
+    // resizeterm() queues this; the size change itself came as SIGWINCH.
+    if (first == KEY_RESIZE) return DecodedKey::ignored();
+    return decoder.decodeKeycode(first);
+  }
+  const auto lead = static_cast<std::uint8_t>(first);
+  const int length = utf8SequenceLength(lead);
+  // A byte that begins no UTF-8 character: a terminal sending 8-bit text.
+  if (length == 0) return decoder.decodeCharacter(lead);
+  std::string bytes(1, static_cast<char>(lead));
+  // The rest of a character is on its way if not here yet.
+  wtimeout(stdscr, kEscapeDelayMs);
+  while (static_cast<int>(bytes.size()) < length) {
+    const int next = wgetch(stdscr);
+    if (next == ERR) break;
+    if (next < 0x80 || next > 0xBF) {
+      ungetch(next);  // not part of this character: the start of the next key
+      break;
+    }
+    bytes += static_cast<char>(next);
+  }
+  nodelay(stdscr, TRUE);
+  const std::optional<char32_t> ch = decodeUtf8(bytes);
+  return ch ? decoder.decodeCharacter(*ch) : DecodedKey::refused();
+}
+
+// The next key ncurses has, without waiting beyond the Esc delay. Bytes
+// are read one by one (not as wide characters), so that a malformed one
+// costs only itself, never the key after it.
+std::optional<DecodedKey> TerminalDevice::State::nextDecoded() {
+  if (!pending.empty()) {
+    DecodedKey key = pending.front();
+    pending.pop_front();
+    return key;
+  }
+  const int first = wgetch(stdscr);
+  if (first == ERR) return std::nullopt;
+  if (first == keycode::kEscape) {
+    // Alt with a key arrives as Esc and the key at once; ncurses has
+    // already waited the Esc delay for it.
+    const int next = wgetch(stdscr);
+    if (next != ERR) {
+      if (skipTerminalReply(next)) return DecodedKey::ignored();
+      if (next < 0x80) {
+        if (auto alt = altKeyFor(static_cast<char32_t>(next))) return DecodedKey::of(*alt);
+      }
+      pending.push_back(decodeInput(next));
+    }
+  }
+  return decodeInput(first);
+}
+
+// After an Esc and `next`: reads on while the input may be an answer of
+// the terminal (one to the graphics query that came after its wait) and
+// drops it whole. Anything else goes back to be read as keys.
+bool TerminalDevice::State::skipTerminalReply(int next) {
+  if (next != '[' && next != '_') return false;
+  std::vector<int> read{next};
+  std::string bytes{static_cast<char>(keycode::kEscape), static_cast<char>(next)};
+  wtimeout(stdscr, kEscapeDelayMs);
+  ReplyMatch match = matchTerminalReply(bytes);
+  while (match == ReplyMatch::kPartial) {
+    const int more = wgetch(stdscr);
+    if (more == ERR) break;
+    read.push_back(more);
+    if (more >= 0x100) break;  // a key code: no reply has one
+    bytes += static_cast<char>(more);
+    match = matchTerminalReply(bytes);
+  }
+  nodelay(stdscr, TRUE);
+  if (match == ReplyMatch::kWhole) return true;
+  // All but `next`, which the caller still holds, go back in their order.
+  for (auto it = read.rbegin(); it + 1 != read.rend(); ++it) ungetch(*it);
+  return false;
+}
+
+// Waits until the terminal or a signal has something, or the deadline.
+// False when the input has ended.
+bool TerminalDevice::State::waitForInput(std::optional<std::chrono::steady_clock::time_point> deadline,
+                                         bool& timedOut) {
+  timedOut = false;
+  int waitMs = -1;
+  if (deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timedOut = true;
+      return true;
+    }
+    waitMs = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+  }
+  pollfd fds[2] = {{options.inputFd, POLLIN, 0}, {signals->wakeFd(), POLLIN, 0}};
+  const int ready = poll(fds, 2, waitMs);
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) {
+    timedOut = deadline.has_value();
+    return true;
+  }
+  if (fds[1].revents & POLLIN) signals->drainWake();
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+  if (fds[0].revents & POLLIN) {
+    // Readable with nothing to read is the end of the input.
+    int available = 0;
+    if (ioctl(options.inputFd, FIONREAD, &available) == 0 && available == 0) return false;
+  }
+  return true;
+}
+
+// ============================================================================
+// The device
+// ============================================================================
+
+TerminalDevice::TerminalDevice(const TerminalOptions& options) : state_(std::make_unique<State>()) {
+  state_->options = options;
+  state_->takeOver();
+}
+
+TerminalDevice::~TerminalDevice() = default;
+
+void TerminalDevice::restore() { state_->release(); }
+
+GraphicsProtocol TerminalDevice::graphicsProtocol() const { return state_->protocol; }
+
+ColorDepth TerminalDevice::colorDepth() const { return state_->depth; }
+
+void TerminalDevice::present(const TextConsole& console) {
+  State& s = *state_;
+  if (s.screen == nullptr) return;
+  s.last = frameOf(console, s.protocol);
+  s.draw(*s.last);
+}
+
+KeyRead TerminalDevice::readKey(std::optional<std::chrono::milliseconds> timeout) {
+  State& s = *state_;
+  const KeyRead closed{KeyRead::Status::kClosed, Key{}, 0};
+  if (s.screen == nullptr) return closed;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;
+
+  for (;;) {
+    if (const int sig = s.signals->terminatingSignal()) return KeyRead{KeyRead::Status::kClosed, Key{}, sig};
+    if (s.signals->takeResize()) s.resize();
+    if (s.closed) return closed;
+    if (std::optional<DecodedKey> decoded = s.nextDecoded()) {
+      switch (decoded->kind) {
+        case DecodedKey::Kind::kKey: return KeyRead{KeyRead::Status::kKey, decoded->key, 0};
+        case DecodedKey::Kind::kRefused: ::beep(); break;
+        case DecodedKey::Kind::kIgnored: break;
+      }
+      continue;
+    }
+    bool timedOut = false;
+    if (!s.waitForInput(deadline, timedOut)) s.closed = true;
+    if (timedOut) return KeyRead{KeyRead::Status::kTimeout, Key{}, 0};
+  }
+}
+
+void TerminalDevice::discardTypeAhead() {
+  if (state_->screen == nullptr) return;
+  flushinp();
+  state_->pending.clear();
+}
+
+void TerminalDevice::beep() {
+  if (state_->screen != nullptr) ::beep();
+}
+
+void TerminalDevice::pause(std::chrono::milliseconds length) {
+  // A signal cuts the pause short; the next key wait reports it.
+  const auto deadline = std::chrono::steady_clock::now() + length;
+  while (state_->signals && state_->signals->terminatingSignal() == 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd wake{state_->signals->wakeFd(), POLLIN, 0};
+    if (poll(&wake, 1, static_cast<int>(left.count())) > 0) state_->signals->drainWake();
+  }
+}
+
+}  // namespace quarlent

@@ -1,0 +1,83 @@
+#pragma once
+// The console device of the interactive program: the terminal as the PC's
+// text screen and keyboard, through ncurses.
+//
+// Construction takes the terminal over (alternate screen, raw keys, no
+// echo, cursor hidden); restore() or destruction gives it back exactly as
+// it was. A terminating signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) makes
+// readKey report the input closed with that signal, so that the program
+// unwinds to its entry point; the entry point restores the terminal and
+// exits with 128 + the signal. A crash restores the terminal from the
+// signal handler as a last resort.
+//
+// One TerminalDevice at a time.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console_device.h"
+#include "picture/picture.h"
+#include "terminal/colors.h"
+
+namespace quarlent {
+
+// How the graphics screen is to be shown: asked of the terminal, or given.
+enum class GraphicsChoice { kAuto, kSixel, kKitty, kCells };
+
+// "auto", "sixel", "kitty" or "cells"; std::nullopt for anything else.
+std::optional<GraphicsChoice> parseGraphicsChoice(std::string_view text);
+
+struct TerminalOptions {
+  std::string graphics = "auto";  // a text parseGraphicsChoice takes
+  int inputFd = 0;
+  int outputFd = 1;
+  std::string terminalType;  // terminfo name; empty: $TERM
+  std::chrono::milliseconds detectionTimeout{150};
+  // The colours answers are typed in (palette indexes); a character typed
+  // in them costs the terminal only the character itself.
+  int typingFg = 15;
+  int typingBg = 1;
+};
+
+// True when standard input and output are both a terminal.
+bool terminalAvailable();
+
+class TerminalDevice final : public ConsoleDevice {
+ public:
+  // Takes the terminal over. Throws std::invalid_argument for an unknown
+  // `graphics` text, std::runtime_error when the input is not a terminal
+  // or the terminal type is unknown or cannot place the cursor ("dumb");
+  // the terminal is then left as it was.
+  explicit TerminalDevice(const TerminalOptions& options = {});
+  ~TerminalDevice() override;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  // Gives the terminal back: the user's screen, line settings, cursor and
+  // colours as before. Idempotent; afterwards the device shows nothing and
+  // reads no keys (readKey reports the input closed).
+  void restore();
+
+  GraphicsProtocol graphicsProtocol() const;
+  ColorDepth colorDepth() const;
+
+  // Shows the console. In the text mode the 80 x 25 cells, in the graphics
+  // mode the 80 x 30 grid or the picture; a terminal too small for it shows
+  // a notice until it is enlarged. Only what changed is sent.
+  void present(const TextConsole& console) override;
+  // Waits on the keyboard and the signals, never spinning. A window size
+  // change redraws the last frame and goes on waiting.
+  KeyRead readKey(std::optional<std::chrono::milliseconds> timeout) override;
+  void discardTypeAhead() override;
+  void beep() override;
+  void pause(std::chrono::milliseconds length) override;
+  bool isInteractive() const override { return true; }
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace quarlent

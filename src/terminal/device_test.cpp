@@ -1,0 +1,863 @@
+// The terminal device on a pseudo-terminal, its output read back through a
+// terminal emulator (libvterm): what the user would see, the keys the
+// device makes of the terminal's byte sequences, and the terminal as the
+// device leaves it.
+#include "terminal/device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/program_exit.h"
+#include "console/text_console.h"
+#include "graphics/code_page_437.h"
+#include "graphics/palette.h"
+#include "terminal/frame.h"
+
+namespace quarlent {
+namespace {
+
+using std::chrono::milliseconds;
+
+// ============================================================================
+// A terminal: a pseudo-terminal whose far end is an emulated screen
+// ============================================================================
+
+class EmulatedTerminal {
+ public:
+  EmulatedTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = &EmulatedTerminal::onProperty;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~EmulatedTerminal() {
+    if (master_ >= 0) close(master_);
+    close(slave_);
+    vterm_free(vt_);
+  }
+
+  int slave() const { return slave_; }
+  TerminalOptions options(const char* type = "xterm-256color", const char* graphics = "cells") const {
+    return TerminalOptions{graphics, slave_, slave_, type};
+  }
+
+  void type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+  // Everything written to the terminal since the last call, shown on the
+  // emulated screen.
+  std::string pump() {
+    std::string got;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    vterm_input_write(vt_, got.data(), got.size());
+    return got;
+  }
+
+  // The window changes size as the user drags it: the emulator first, then
+  // the size the program asks for, then the signal.
+  void resize(int rows, int columns) {
+    pump();
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vt_, rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+    std::raise(SIGWINCH);
+  }
+
+  void hangUp() {
+    close(master_);
+    master_ = -1;
+  }
+
+  termios settings() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+
+  VTermScreenCell cell(int row, int column) const {  // from 1
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+    return c;
+  }
+  char32_t glyph(int row, int column) const {
+    const VTermScreenCell c = cell(row, column);
+    return c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+  }
+  std::u32string rowText(int row) const {
+    std::u32string text;
+    for (int column = 1; column <= columns_; ++column) text += glyph(row, column);
+    return text;
+  }
+  std::string screenText() const {  // ASCII rows, blanks trimmed, joined by blanks
+    std::string text;
+    for (int row = 1; row <= rows_; ++row) {
+      std::string line;
+      for (char32_t ch : rowText(row)) line += ch < 128 ? static_cast<char>(ch) : '?';
+      const std::size_t end = line.find_last_not_of(' ');
+      const std::size_t start = line.find_first_not_of(' ');
+      if (end == std::string::npos) continue;
+      if (!text.empty()) text += ' ';
+      text += line.substr(start, end - start + 1);
+    }
+    return text;
+  }
+  Rgb rgb(VTermColor colour) const {
+    vterm_screen_convert_color_to_rgb(screen_, &colour);
+    return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+  }
+
+  struct Property {
+    VTermProp prop;
+    int value;
+  };
+  const std::vector<Property>& properties() const { return properties_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  bool altScreen() const { return altScreen_; }
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+
+ private:
+  static int onProperty(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<EmulatedTerminal*>(user);
+    const int v = prop == VTERM_PROP_CURSORSHAPE ? value->number : value->boolean;
+    self->properties_.push_back(Property{prop, v});
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean;
+    if (prop == VTERM_PROP_ALTSCREEN) self->altScreen_ = value->boolean;
+    return 1;
+  }
+
+  int rows_;
+  int columns_;
+  int master_ = -1;
+  int slave_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  std::vector<Property> properties_;
+  bool cursorVisible_ = true;
+  bool altScreen_ = false;
+};
+
+int nearestScreenColour(Rgb rgb) {
+  int best = 0;
+  long bestDistance = -1;
+  for (int i = 0; i < 16; ++i) {
+    const long dr = rgb.r - kPalette[i].r, dg = rgb.g - kPalette[i].g, db = rgb.b - kPalette[i].b;
+    const long distance = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+// Every cell of the frame at the emulated screen's top left, as the user
+// sees it: glyph, colours and blink. On a 256-colour terminal a colour is
+// judged by its look (the nearest screen colour); with fewer colours by the
+// ANSI colour number and bold, whose look the terminal's theme decides.
+void expectShows(const EmulatedTerminal& terminal, const TerminalFrame& frame,
+                 ColorDepth depth = ColorDepth::k256) {
+  for (int row = 1; row <= frame.rows; ++row) {
+    for (int column = 1; column <= frame.columns; ++column) {
+      const FrameCell& want = frame.at(row, column);
+      const VTermScreenCell got = terminal.cell(row, column);
+      SCOPED_TRACE("cell " + std::to_string(row) + "," + std::to_string(column));
+      const TerminalColor colour = terminalColorFor(want.fg, want.bg, depth);
+      // A glyph in the colour of its background shows as nothing at all.
+      const bool visible = colour.fg != colour.bg || colour.bold;
+      if (depth == ColorDepth::k256) {
+        ASSERT_EQ(nearestScreenColour(terminal.rgb(got.bg)), want.bg);
+        if (visible) {
+          ASSERT_EQ(nearestScreenColour(terminal.rgb(got.fg)), want.fg);
+        }
+      } else {
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg));
+        ASSERT_EQ(got.bg.indexed.idx, colour.bg);
+        if (visible) {
+          ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg));
+          ASSERT_EQ(got.fg.indexed.idx, colour.fg);
+          ASSERT_EQ(got.attrs.bold != 0, colour.bold);
+        }
+      }
+      if (visible) {
+        ASSERT_EQ(terminal.glyph(row, column), want.glyph);
+      }
+      ASSERT_EQ(got.attrs.blink != 0, want.blink && visible);
+    }
+  }
+}
+
+// A console in the colours of an entry screen, with box characters, the
+// ohm sign and a blinking word.
+void drawSampleScreen(TextConsole& console) {
+  console.setColors(1, 3);
+  console.clearScreen();
+  console.moveCursor(2, 5);
+  console.printText(TextConsole::repeatChar(1, 201) + TextConsole::repeatChar(30, 205) + TextConsole::repeatChar(1, 187));
+  console.setColors(14, 1);
+  console.moveCursor(3, 5);
+  console.printText("Load " + TextConsole::repeatChar(1, 234) + " ", false);
+  console.setColors(28, 4);
+  console.printText("Redo from start");
+  console.setColors(15, 1);
+  console.moveCursor(25, 1);
+  console.printText("Frequency (Hz) ? ", false);
+}
+
+Font8x16 blankFont() { return Font8x16::fromBytes({}); }
+
+// ============================================================================
+// Keys
+// ============================================================================
+
+TEST(TerminalDeviceKeys, TerminalSequencesBecomePcKeys) {
+  struct Case {
+    const char* name;
+    const char* bytes;  // as xterm sends them with the keypad in application mode
+    Key key;
+  };
+  const Case cases[] = {
+      {"Up", "\x1bOA", Key::extended(72)},          {"Down", "\x1bOB", Key::extended(80)},
+      {"Right", "\x1bOC", Key::extended(77)},       {"Left", "\x1bOD", Key::extended(75)},
+      {"Home", "\x1bOH", Key::extended(71)},        {"End", "\x1bOF", Key::extended(79)},
+      {"PgUp", "\x1b[5~", Key::extended(73)},       {"PgDn", "\x1b[6~", Key::extended(81)},
+      {"Ins", "\x1b[2~", Key::extended(82)},        {"Del", "\x1b[3~", Key::extended(83)},
+      {"F1", "\x1bOP", Key::extended(59)},          {"F4", "\x1bOS", Key::extended(62)},
+      {"F5", "\x1b[15~", Key::extended(63)},        {"F10", "\x1b[21~", Key::extended(68)},
+      {"F11", "\x1b[23~", Key::extended(133)},      {"F12", "\x1b[24~", Key::extended(134)},
+      {"Shift+Tab", "\x1b[Z", Key::extended(15)},   {"Ctrl+Left", "\x1b[1;5D", Key::extended(115)},
+      {"Ctrl+Right", "\x1b[1;5C", Key::extended(116)}, {"Ctrl+End", "\x1b[1;5F", Key::extended(117)},
+      {"Ctrl+Home", "\x1b[1;5H", Key::extended(119)}, {"Ctrl+PgUp", "\x1b[5;5~", Key::extended(132)},
+      {"Ctrl+PgDn", "\x1b[6;5~", Key::extended(118)}, {"Enter", "\r", Key::character(13)},
+      {"Enter as LF", "\n", Key::character(13)},    {"Backspace", "\x7f", Key::character(8)},
+      {"Ctrl+H", "\x08", Key::character(8)},        {"Tab", "\t", Key::character(9)},
+      {"Ctrl+C", "\x03", Key::character(3)},        {"Ctrl+S", "\x13", Key::character(19)},
+      {"Ctrl+Z", "\x1a", Key::character(26)},       {"Esc alone", "\x1b", Key::character(27)},
+      {"Alt+X", "\x1bx", Key::extended(45)},        {"letter", "q", Key::character('q')},
+      {"e acute", "\xc3\xa9", Key::character(130)}, {"Omega", "\xce\xa9", Key::character(234)},
+      {"box corner", "\xe2\x95\x94", Key::character(201)},
+  };
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    terminal.type(c.bytes);
+    const KeyRead read = device.readKey(milliseconds(5000));
+    ASSERT_EQ(read.status, KeyRead::Status::kKey);
+    EXPECT_EQ(read.key, c.key);
+    EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout) << "nothing left over";
+  }
+}
+
+TEST(TerminalDeviceKeys, SequencesBesidesThoseOfTheTerminfoEntry) {
+  // "screen" knows Up only as SS3 A, Home as CSI 1 ~, and no Ctrl keys.
+  struct Case {
+    const char* name;
+    const char* bytes;
+    Key key;
+  };
+  const Case cases[] = {
+      {"Up, keypad in normal mode", "\x1b[A", Key::extended(72)},
+      {"Up, keypad in application mode", "\x1bOA", Key::extended(72)},
+      {"Home, xterm", "\x1b[H", Key::extended(71)},
+      {"Home, vt220", "\x1b[1~", Key::extended(71)},
+      {"End, rxvt", "\x1b[8~", Key::extended(79)},
+      {"F1, vt220", "\x1b[11~", Key::extended(59)},
+      {"Ctrl+Left", "\x1b[1;5D", Key::extended(115)},
+      {"Ctrl+End", "\x1b[1;5F", Key::extended(117)},
+      {"Ctrl+PgDn", "\x1b[6;5~", Key::extended(118)},
+  };
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options("screen"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    terminal.type(c.bytes);
+    const KeyRead read = device.readKey(milliseconds(5000));
+    ASSERT_EQ(read.status, KeyRead::Status::kKey);
+    EXPECT_EQ(read.key, c.key);
+    EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout) << "nothing left over";
+  }
+}
+
+TEST(TerminalDeviceKeys, KeysTypedAheadComeOneByOne) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  terminal.type("a\x1b[Ab\x1b" "c\r");
+  const Key expected[] = {Key::character('a'), Key::extended(72), Key::character('b'),
+                          Key::extended(46) /* Alt+C */, Key::character(13)};
+  for (const Key& key : expected) {
+    const KeyRead read = device.readKey(std::nullopt);
+    ASSERT_EQ(read.status, KeyRead::Status::kKey);
+    EXPECT_EQ(read.key, key);
+  }
+  EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+}
+
+TEST(TerminalDeviceKeys, EscFollowedByAKeyWithoutAltCodeGivesBoth) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  terminal.type("\x1b!");
+  EXPECT_EQ(device.readKey(std::nullopt).key, Key::character(27));
+  EXPECT_EQ(device.readKey(std::nullopt).key, Key::character('!'));
+}
+
+// The terminal's answer to the graphics query, come after its wait, is no
+// typing; bytes that only begin like one are the keys they always were.
+TEST(TerminalDeviceKeys, LateAnswersOfTheTerminalAreNoKeys) {
+  const struct {
+    const char* name;
+    const char* bytes;  // followed by "a"
+    std::vector<Key> before;
+  } cases[] = {
+      {"device attributes", "\x1b[?62;4c", {}},
+      {"kitty graphics", "\x1b_Gi=31;OK\x1b\\", {}},
+      {"both, one after the other", "\x1b_Gi=31;OK\x1b\\\x1b[?1;2c", {}},
+      {"Esc [ then text", "\x1b[?x", {Key::character(27), Key::character('['), Key::character('?'), Key::character('x')}},
+      {"Esc _ then text", "\x1b_G", {Key::character(27), Key::character('_'), Key::character('G')}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedTerminal terminal(25, 80);
+    TerminalDevice device(terminal.options());
+    terminal.type(std::string(c.bytes) + "a");
+    for (const Key& key : c.before) {
+      const KeyRead read = device.readKey(milliseconds(5000));
+      ASSERT_EQ(read.status, KeyRead::Status::kKey);
+      EXPECT_EQ(read.key, key);
+    }
+    const KeyRead read = device.readKey(milliseconds(5000));
+    ASSERT_EQ(read.status, KeyRead::Status::kKey);
+    EXPECT_EQ(read.key, Key::character('a'));
+    EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+  }
+}
+
+TEST(TerminalDeviceKeys, CharacterOutsideCodePage437RingsTheBellAndIsDropped) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  terminal.pump();
+  terminal.type("\xe2\x82\xac" "x");  // the euro sign, then x
+  const KeyRead read = device.readKey(std::nullopt);
+  EXPECT_EQ(read.key, Key::character('x'));
+  EXPECT_NE(terminal.pump().find('\a'), std::string::npos);
+}
+
+TEST(TerminalDeviceKeys, BytesThatAreNoUtf8CostOnlyThemselves) {
+  struct Case {
+    const char* name;
+    const char* bytes;  // followed by "a"
+    std::vector<Key> before;  // keys that come before the "a"
+    bool bell;
+  };
+  const Case cases[] = {
+      {"8-bit text is taken as Latin-1", "\xff", {Key::character(152)}, false},  // y diaeresis
+      {"lead byte without its continuation", "\xc3", {}, true},
+      {"C1 control alone", "\xc2\x85", {}, false},
+      {"continuation byte alone", "\xa9", {}, true},  // Latin-1 copyright sign: not in code page 437
+      {"overlong encoding", "\xc0\xaf", {}, true},
+      {"surrogate", "\xed\xa0\x80", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedTerminal terminal(25, 80);
+    TerminalDevice device(terminal.options());
+    terminal.pump();
+    terminal.type(c.bytes);
+    terminal.type("a");
+    std::vector<Key> expected = c.before;
+    expected.push_back(Key::character('a'));
+    for (const Key& key : expected) {
+      const KeyRead read = device.readKey(milliseconds(5000));
+      ASSERT_EQ(read.status, KeyRead::Status::kKey);
+      EXPECT_EQ(read.key, key);
+    }
+    EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+    EXPECT_EQ(terminal.pump().find('\a') != std::string::npos, c.bell);
+  }
+}
+
+TEST(TerminalDeviceKeys, DiscardDropsTypeAhead) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  terminal.type("abc");
+  ASSERT_EQ(device.readKey(std::nullopt).key, Key::character('a'));
+  device.discardTypeAhead();
+  EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+}
+
+TEST(TerminalDeviceKeys, TimeoutWhenNothingIsTyped) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+  EXPECT_EQ(device.readKey(milliseconds(20)).status, KeyRead::Status::kTimeout);
+}
+
+// ============================================================================
+// The screen
+// ============================================================================
+
+TEST(TerminalDeviceScreen, ShowsEveryCellWithItsGlyphAndColours) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  TextConsole console(device);
+  drawSampleScreen(console);
+  device.present(console);
+  terminal.pump();
+  expectShows(terminal, frameOf(console, GraphicsProtocol::kCells));
+  EXPECT_EQ(terminal.glyph(2, 5), U'╔');
+  EXPECT_EQ(terminal.glyph(3, 10), U'Ω');
+  EXPECT_TRUE(terminal.cell(3, 12).attrs.blink);
+}
+
+TEST(TerminalDeviceScreen, UsesTheFixedColoursOfA256ColourPalette) {
+  // Colours 0..15 follow the user's theme; the screens must not.
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  ASSERT_EQ(device.colorDepth(), ColorDepth::k256);
+  TextConsole console(device);
+  drawSampleScreen(console);
+  device.present(console);
+  terminal.pump();
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const VTermScreenCell cell = terminal.cell(row, column);
+      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg));
+      ASSERT_GE(cell.fg.indexed.idx, 16);
+      ASSERT_GE(cell.bg.indexed.idx, 16);
+    }
+  }
+  EXPECT_EQ(terminal.cell(1, 1).bg.indexed.idx, 37) << "screen cyan";
+  EXPECT_EQ(terminal.cell(1, 1).fg.indexed.idx, 19) << "screen blue";
+}
+
+// A terminfo entry for a 16-colour terminal (none comes with the base
+// terminfo set), compiled into a directory of its own, which TERMINFO then
+// names. Empty when it cannot be made.
+struct TemporaryTerminfo {
+  std::string directory;
+  ~TemporaryTerminfo() {
+    if (!directory.empty()) std::filesystem::remove_all(directory);
+  }
+};
+
+std::string sixteenColourTerminal() {
+  static TemporaryTerminfo made;
+  static const std::string name = [] {
+    char directory[] = "/tmp/quarlent-terminfo-XXXXXX";
+    if (mkdtemp(directory) == nullptr) return std::string();
+    made.directory = directory;
+    const std::string source = std::string(directory) + "/16color.src";
+    FILE* file = std::fopen(source.c_str(), "w");
+    if (file == nullptr) return std::string();
+    std::fputs("quarlent-16color|xterm with the 16 ANSI colours,\n"
+               "\tcolors#16, pairs#256,\n"
+               "\tsetab=\\E[%?%p1%{8}%<%t%p1%{40}%+%e%p1%{92}%+%;%dm,\n"
+               "\tsetaf=\\E[%?%p1%{8}%<%t%p1%{30}%+%e%p1%{82}%+%;%dm,\n"
+               "\tuse=xterm,\n",
+               file);
+    std::fclose(file);
+    const std::string command = "tic -o " + std::string(directory) + " " + source + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return std::string();
+    setenv("TERMINFO", directory, 1);
+    return std::string("quarlent-16color");
+  }();
+  return name;
+}
+
+TEST(TerminalDeviceScreen, EveryColourPairOnEightAndSixteenColourTerminals) {
+  struct Case {
+    std::string type;
+    ColorDepth depth;
+  };
+  // "xterm" has 8 colours and 64 pairs: bright foregrounds through bold.
+  const Case cases[] = {{"xterm", ColorDepth::k8}, {sixteenColourTerminal(), ColorDepth::k16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    if (c.type.empty()) {
+      ADD_FAILURE() << "no 16-colour terminfo entry could be made";
+      continue;
+    }
+    EmulatedTerminal terminal(25, 80);
+    TerminalDevice device(terminal.options(c.type.c_str()));
+    ASSERT_EQ(device.colorDepth(), c.depth);
+    TextConsole console(device);
+    // All 16 x 8 colour pairs of the text mode, one cell each.
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < 16; ++fg) {
+        console.setColors(fg, bg);
+        console.moveCursor(1 + bg, 1 + fg);
+        console.printText("#", false);
+      }
+    }
+    device.present(console);
+    terminal.pump();
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < 16; ++fg) {
+        SCOPED_TRACE(std::to_string(fg) + " on " + std::to_string(bg));
+        const VTermScreenCell cell = terminal.cell(1 + bg, 1 + fg);
+        const bool eight = c.depth == ColorDepth::k8;
+        const int fgAnsi = eight ? ansiColorFor(fg) & 7 : ansiColorFor(fg);
+        const int bgAnsi = ansiColorFor(bg);
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.bg));
+        EXPECT_EQ(cell.bg.indexed.idx, bgAnsi);
+        if (fgAnsi == bgAnsi && !(eight && fg >= 8)) {
+          EXPECT_EQ(terminal.glyph(1 + bg, 1 + fg), U' ') << "unseen either way";
+          continue;
+        }
+        EXPECT_EQ(terminal.glyph(1 + bg, 1 + fg), U'#');
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg));
+        EXPECT_EQ(cell.fg.indexed.idx, fgAnsi);
+        EXPECT_EQ(cell.attrs.bold != 0, eight && fg >= 8);
+      }
+    }
+  }
+}
+
+TEST(TerminalDeviceScreen, ColoursStayRightWhileTheScreenChanges) {
+  // Random writes in random colours, presented one by one: every frame
+  // shows exactly, on a terminal with pairs to spare and on one whose 64
+  // pairs are just enough.
+  for (const char* type : {"xterm-256color", "xterm"}) {
+    SCOPED_TRACE(type);
+    EmulatedTerminal terminal(25, 80);
+    TerminalDevice device(terminal.options(type));
+    const ColorDepth depth = device.colorDepth();
+    TextConsole console(device);
+    // The same character in the old and then the new current colours.
+    console.setColors(14, 1);
+    console.moveCursor(1, 1);
+    console.printText("A", false);
+    device.present(console);
+    console.setColors(12, 4);
+    console.moveCursor(1, 1);
+    console.printText("A", false);
+    device.present(console);
+    terminal.pump();
+    expectShows(terminal, frameOf(console, GraphicsProtocol::kCells), depth);
+
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t range) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % range;
+    };
+    for (int step = 0; step < 60; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      console.setColors(static_cast<int>(next(32)), static_cast<int>(next(8)));
+      console.moveCursor(1 + static_cast<int>(next(24)), 1 + static_cast<int>(next(70)));
+      console.printText("Q" + TextConsole::repeatChar(1, 234), false);
+      console.setColors(static_cast<int>(next(16)), static_cast<int>(next(8)));
+      device.present(console);
+      terminal.pump();
+      expectShows(terminal, frameOf(console, GraphicsProtocol::kCells), depth);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(TerminalDeviceScreen, ATypedCharacterCostsOnlyAFewBytes) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  TextConsole console(device);
+  drawSampleScreen(console);
+  device.present(console);
+  terminal.pump();
+  console.printText("5", false);
+  device.present(console);
+  const std::string sent = terminal.pump();
+  EXPECT_LE(sent.size(), 32u) << sent;
+  EXPECT_EQ(terminal.glyph(25, 18), U'5');
+  expectShows(terminal, frameOf(console, GraphicsProtocol::kCells));
+}
+
+TEST(TerminalDeviceScreen, CursorOnlyWhileALineIsReadUnderlineOrBlock) {
+  EmulatedTerminal terminal(25, 80);
+  const std::size_t before = terminal.properties().size();
+  TerminalDevice device(terminal.options());
+  TextConsole console(device);
+  console.moveCursor(5, 1);
+  terminal.type("1\x1b[2~" "2\r");  // 1, Ins, 2, Enter
+  EXPECT_EQ(console.readLine("? "), "12");
+  device.present(console);  // as the console does before it next waits
+  terminal.pump();
+
+  std::vector<int> shapes;
+  bool shownWhileReading = false;
+  for (std::size_t i = before; i < terminal.properties().size(); ++i) {
+    const auto& p = terminal.properties()[i];
+    if (p.prop == VTERM_PROP_CURSORSHAPE) shapes.push_back(p.value);
+    if (p.prop == VTERM_PROP_CURSORVISIBLE && p.value) shownWhileReading = true;
+  }
+  EXPECT_TRUE(shownWhileReading);
+  EXPECT_EQ(shapes, (std::vector<int>{VTERM_PROP_CURSORSHAPE_UNDERLINE, VTERM_PROP_CURSORSHAPE_BLOCK}));
+  EXPECT_FALSE(terminal.cursorVisible()) << "hidden again after Enter";
+  EXPECT_EQ(terminal.rowText(5).substr(0, 4), U"? 12");
+}
+
+TEST(TerminalDeviceScreen, SmallTerminalShowsTheNoticeUntilEnlarged) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  TextConsole console(device);
+  drawSampleScreen(console);
+  device.present(console);
+  terminal.pump();
+
+  terminal.resize(20, 60);
+  EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+  terminal.pump();
+  EXPECT_EQ(terminal.screenText(),
+            "QUARLENT needs a terminal of at least 80 x 25 characters; this one is 60 x 20. "
+            "Enlarge it to continue.");
+
+  terminal.resize(30, 100);
+  EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+  terminal.pump();
+  const TerminalFrame frame = frameOf(console, GraphicsProtocol::kCells);
+  expectShows(terminal, frame);
+  for (int row = 1; row <= 30; ++row) {
+    for (int column = 1; column <= 100; ++column) {
+      if (row <= 25 && column <= 80) continue;
+      SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
+      const VTermScreenCell cell = terminal.cell(row, column);
+      ASSERT_EQ(terminal.glyph(row, column), U' ');
+      ASSERT_EQ(nearestScreenColour(terminal.rgb(cell.bg)), 0) << "black outside the grid";
+    }
+  }
+
+  terminal.resize(25, 80);
+  terminal.type("k");
+  EXPECT_EQ(device.readKey(std::nullopt).key, Key::character('k')) << "the wait goes on after a resize";
+  terminal.pump();
+  expectShows(terminal, frame);
+}
+
+TEST(TerminalDeviceScreen, GraphicsScreenInCellsNeedsThirtyRows) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  TextConsole console(device, blankFont());
+  console.setScreenMode(ScreenMode::kGraphics);
+  console.drawBox(8, 16, 200, 100);
+  console.moveCursor(4, 3);
+  console.printText("R1", false);
+  device.present(console);
+  terminal.pump();
+  EXPECT_NE(terminal.screenText().find("at least 80 x 30 characters; this one is 80 x 25."), std::string::npos);
+
+  terminal.resize(30, 80);
+  EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+  terminal.pump();
+  expectShows(terminal, frameOf(console, GraphicsProtocol::kCells));
+  EXPECT_EQ(terminal.glyph(4, 3), U'R');
+}
+
+TEST(TerminalDeviceScreen, PixelPictureSentOnceAtTheGridOriginThenRepaintedOver) {
+  struct Case {
+    const char* graphics;
+    GraphicsProtocol protocol;
+  };
+  const Case cases[] = {{"sixel", GraphicsProtocol::kSixel}, {"kitty", GraphicsProtocol::kKitty}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.graphics);
+    EmulatedTerminal terminal(30, 80);
+    TerminalDevice device(terminal.options("xterm-256color", c.graphics));
+    ASSERT_EQ(device.graphicsProtocol(), c.protocol);
+    TextConsole console(device, blankFont());
+    console.setScreenMode(ScreenMode::kGraphics);
+    console.drawCircle(320, 240, 100);
+    device.present(console);
+    const std::string sent = terminal.pump();
+    const std::string picture = frameOf(console, c.protocol).picture;
+    const std::string framed = "\x1b" "7\x1b[1;1H" + picture + "\x1b" "8";
+    const std::size_t at = sent.find(framed);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(sent.find(picture, at + framed.size()), std::string::npos) << "one picture per present";
+
+    // Back in the text mode every cell is painted afresh over the picture.
+    console.setScreenMode(ScreenMode::kText);
+    drawSampleScreen(console);
+    device.present(console);
+    const std::string after = terminal.pump();
+    EXPECT_EQ(after.find(picture), std::string::npos);
+    if (c.protocol == GraphicsProtocol::kKitty) {
+      EXPECT_NE(after.find("\x1b_Ga=d"), std::string::npos) << "the kitty picture is deleted";
+    }
+    expectShows(terminal, frameOf(console, GraphicsProtocol::kCells));
+  }
+}
+
+// ============================================================================
+// Ways out
+// ============================================================================
+
+TEST(TerminalDeviceExit, TerminatingSignalClosesTheInputWithTheSignal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    EmulatedTerminal terminal(25, 80);
+    TerminalDevice device(terminal.options());
+    terminal.type("x");
+    std::raise(sig);
+    const KeyRead read = device.readKey(std::nullopt);
+    EXPECT_EQ(read.status, KeyRead::Status::kClosed);
+    EXPECT_EQ(read.signal, sig);
+    EXPECT_EQ(device.readKey(std::nullopt).status, KeyRead::Status::kClosed) << "and stays closed";
+  }
+}
+
+TEST(TerminalDeviceExit, SignalEndsTheConsolesLineInput) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  TextConsole console(device);
+  terminal.type("12");
+  std::raise(SIGTERM);
+  try {
+    console.readLine("? ");
+    FAIL() << "readLine returned";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 128 + SIGTERM);
+  }
+}
+
+TEST(TerminalDeviceExit, HangUpClosesTheInputWithoutSpinning) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  terminal.hangUp();
+  const KeyRead read = device.readKey(std::nullopt);
+  EXPECT_EQ(read.status, KeyRead::Status::kClosed);
+  EXPECT_EQ(read.signal, 0);
+  EXPECT_EQ(device.readKey(std::nullopt).status, KeyRead::Status::kClosed);
+}
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+TEST(TerminalDeviceExit, LeavesTheTerminalAsItFoundIt) {
+  EmulatedTerminal terminal(25, 80);
+  const std::string before = "user@host:~$ quarlent";
+  ASSERT_EQ(write(terminal.slave(), before.data(), before.size()), static_cast<ssize_t>(before.size()));
+  terminal.pump();
+  const termios settings = terminal.settings();
+  {
+    TerminalDevice device(terminal.options());
+    TextConsole console(device);
+    terminal.type("1\x1b[2~\r");
+    console.readLine("? ");
+    drawSampleScreen(console);
+    device.present(console);
+    terminal.pump();
+    EXPECT_TRUE(terminal.altScreen());
+    EXPECT_FALSE(sameSettings(terminal.settings(), settings)) << "keys are raw while the device holds the terminal";
+    device.restore();
+    device.restore();
+  }
+  terminal.pump();
+  EXPECT_TRUE(sameSettings(terminal.settings(), settings));
+  EXPECT_FALSE(terminal.altScreen());
+  EXPECT_TRUE(terminal.cursorVisible());
+  EXPECT_EQ(terminal.screenText(), before);
+  const VTermScreenCell cell = terminal.cell(1, 1);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+}
+
+TEST(TerminalDeviceExit, AfterRestoreNothingIsShownAndInputIsClosed) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  TextConsole console(device);
+  device.restore();
+  terminal.pump();
+  drawSampleScreen(console);
+  device.present(console);
+  EXPECT_EQ(terminal.pump(), "");
+  EXPECT_EQ(device.readKey(std::nullopt).status, KeyRead::Status::kClosed);
+}
+
+TEST(TerminalDeviceExit, RefusesWhatItCannotUseAndChangesNothing) {
+  EmulatedTerminal terminal(25, 80);
+  const termios settings = terminal.settings();
+  EXPECT_THROW(TerminalDevice(terminal.options("xterm-256color", "pixels")), std::invalid_argument);
+  EXPECT_THROW(TerminalDevice(terminal.options("no-such-terminal-type")), std::runtime_error);
+  EXPECT_THROW(TerminalDevice(terminal.options("dumb")), std::runtime_error);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  EXPECT_THROW(TerminalDevice(TerminalOptions{"cells", pipeFds[0], pipeFds[1], "xterm-256color"}),
+               std::runtime_error);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+  EXPECT_EQ(terminal.pump(), "");
+  EXPECT_TRUE(sameSettings(terminal.settings(), settings));
+  // And the terminal can still be taken over afterwards.
+  TerminalDevice device(terminal.options());
+  EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+}
+
+TEST(TerminalDeviceOptions, AutoAsksTheTerminalBeforeTakingItOver) {
+  struct Case {
+    const char* name;
+    const char* answer;  // what the terminal replies to the queries, typed ahead
+    GraphicsProtocol protocol;
+  };
+  const Case cases[] = {
+      {"attributes with sixel", "\x1b[?62;4;22c", GraphicsProtocol::kSixel},
+      {"kitty graphics", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", GraphicsProtocol::kKitty},
+      {"attributes only", "\x1b[?62;22c", GraphicsProtocol::kCells},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedTerminal terminal(25, 80);
+    termios raw = terminal.settings();
+    cfmakeraw(&raw);
+    tcsetattr(terminal.slave(), TCSANOW, &raw);
+    terminal.type(c.answer);
+    terminal.type("q");  // a key typed after the answer stays for the program
+    TerminalDevice device(terminal.options("xterm-256color", "auto"));
+    EXPECT_EQ(device.graphicsProtocol(), c.protocol);
+    const std::string sent = terminal.pump();
+    EXPECT_LT(sent.find("\x1b[c"), sent.find("\x1b[?1049h")) << "asked before the alternate screen";
+    EXPECT_EQ(device.readKey(std::nullopt).key, Key::character('q'));
+  }
+}
+
+TEST(TerminalDeviceOptions, GraphicsChoices) {
+  EXPECT_EQ(parseGraphicsChoice("auto"), GraphicsChoice::kAuto);
+  EXPECT_EQ(parseGraphicsChoice("sixel"), GraphicsChoice::kSixel);
+  EXPECT_EQ(parseGraphicsChoice("kitty"), GraphicsChoice::kKitty);
+  EXPECT_EQ(parseGraphicsChoice("cells"), GraphicsChoice::kCells);
+  EXPECT_EQ(parseGraphicsChoice("Sixel"), std::nullopt);
+  EXPECT_EQ(parseGraphicsChoice(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quarlent
