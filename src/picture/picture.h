@@ -2,7 +2,10 @@
 // How the graphics screen reaches a terminal: as pixels (sixel or the kitty
 // graphics protocol) where the terminal can show them, otherwise as the
 // 80 x 30 text grid with the strokes drawn in terminal symbols.
-// These are pure functions; the terminal front end writes what they give.
+// The encoders and the cell picture are pure: they only compute bytes or
+// cells from the console, and the terminal front end writes what they
+// give. detectGraphicsProtocol is the exception: it writes its queries to
+// the terminal and reads the answers.
 #include <array>
 #include <chrono>
 #include <cstdint>

@@ -111,6 +111,15 @@ struct TerminalDevice::State {
   ~State() { release(); }
 
   void takeOver();
+  GraphicsChoice readChoice() const;
+  void saveLineSettings();
+  std::string checkTerminalType() const;
+  void armSignals();
+  GraphicsProtocol chooseProtocol(GraphicsChoice choice) const;
+  void startCurses(const std::string& type);
+  void startColours();
+  void learnKeys();
+  void armEmergencyReset();
   void release();
   short pairFor(int fg, int bg);
   short surroundPair();
@@ -128,14 +137,37 @@ struct TerminalDevice::State {
   bool waitForInput(std::optional<std::chrono::steady_clock::time_point> deadline, bool& timedOut);
 };
 
+// Taking the terminal over, step by step. Each step leaves what it set up
+// in the State, so that release() (from the destructor, should a later
+// step throw) gives back exactly what was taken.
 void TerminalDevice::State::takeOver() {
+  const GraphicsChoice choice = readChoice();
+  saveLineSettings();
+  const std::string type = checkTerminalType();
+  armSignals();
+  protocol = chooseProtocol(choice);
+  chooseUtf8Characters();
+  startCurses(type);
+  startColours();
+  learnKeys();
+  armEmergencyReset();
+}
+
+GraphicsChoice TerminalDevice::State::readChoice() const {
   const std::optional<GraphicsChoice> choice = parseGraphicsChoice(options.graphics);
   if (!choice) throw std::invalid_argument("unknown graphics choice \"" + options.graphics + "\"");
+  return *choice;
+}
+
+void TerminalDevice::State::saveLineSettings() {
   if (tcgetattr(options.inputFd, &original) != 0) {
     throw std::runtime_error("the input is not a terminal");
   }
-  // Looked up before anything goes to the terminal (and before newterm(),
-  // which on an unknown type fails but keeps memory).
+}
+
+// The terminal type to use, looked up before anything goes to the terminal
+// (and before newterm(), which on an unknown type fails but keeps memory).
+std::string TerminalDevice::State::checkTerminalType() const {
   const char* envType = std::getenv("TERM");
   const std::string type = !options.terminalType.empty() ? options.terminalType : envType ? envType : "";
   switch (type.empty() ? TerminfoEntry::kMissing : lookUpTerminfo(type)) {
@@ -146,27 +178,35 @@ void TerminalDevice::State::takeOver() {
     case TerminfoEntry::kUsable:
       break;
   }
+  return type;
+}
 
+// From here on a signal gives the line settings back, even before ncurses
+// has anything to reset.
+void TerminalDevice::State::armSignals() {
   signals.emplace();
   signals->setEmergencyRestore(options.outputFd, {}, options.inputFd, original);
+}
 
-  switch (*choice) {
-    case GraphicsChoice::kSixel: protocol = GraphicsProtocol::kSixel; break;
-    case GraphicsChoice::kKitty: protocol = GraphicsProtocol::kKitty; break;
-    case GraphicsChoice::kCells: protocol = GraphicsProtocol::kCells; break;
-    case GraphicsChoice::kAuto: {
-      // The answers must be read before ncurses reads keys; the queries
-      // go out while the user's screen is still showing, and print nothing.
-      termios raw = original;
-      cfmakeraw(&raw);
-      tcsetattr(options.inputFd, TCSANOW, &raw);
-      protocol = detectGraphicsProtocol(options.inputFd, options.outputFd, options.detectionTimeout);
-      tcsetattr(options.inputFd, TCSANOW, &original);
-      break;
-    }
+GraphicsProtocol TerminalDevice::State::chooseProtocol(GraphicsChoice choice) const {
+  switch (choice) {
+    case GraphicsChoice::kSixel: return GraphicsProtocol::kSixel;
+    case GraphicsChoice::kKitty: return GraphicsProtocol::kKitty;
+    case GraphicsChoice::kCells: return GraphicsProtocol::kCells;
+    case GraphicsChoice::kAuto: break;
   }
+  // The answers must be read before ncurses reads keys; the queries go out
+  // while the user's screen is still showing, and print nothing.
+  termios raw = original;
+  cfmakeraw(&raw);
+  tcsetattr(options.inputFd, TCSANOW, &raw);
+  const GraphicsProtocol detected =
+      detectGraphicsProtocol(options.inputFd, options.outputFd, options.detectionTimeout);
+  tcsetattr(options.inputFd, TCSANOW, &original);
+  return detected;
+}
 
-  chooseUtf8Characters();
+void TerminalDevice::State::startCurses(const std::string& type) {
   input = fdopen(dup(options.inputFd), "r");
   output = fdopen(dup(options.outputFd), "w");
   if (input == nullptr || output == nullptr) throw std::runtime_error("cannot open the terminal");
@@ -185,15 +225,18 @@ void TerminalDevice::State::takeOver() {
   // The window's own size, should LINES and COLUMNS in the environment say
   // otherwise.
   fitToWindow();
+}
 
-  if (has_colors()) {
-    start_color();
-    depth = colorDepthFor(COLORS);
-    const TerminalColor typing = terminalColorFor(options.typingFg, options.typingBg, depth);
-    assume_default_colors(typing.fg, typing.bg);
-    pairZero = {typing.fg, typing.bg};
-  }
+void TerminalDevice::State::startColours() {
+  if (!has_colors()) return;
+  start_color();
+  depth = colorDepthFor(COLORS);
+  const TerminalColor typing = terminalColorFor(options.typingFg, options.typingBg, depth);
+  assume_default_colors(typing.fg, typing.bg);
+  pairZero = {typing.fg, typing.bg};
+}
 
+void TerminalDevice::State::learnKeys() {
   for (const KeySequence& alternative : alternativeKeySequences()) {
     if (key_defined(alternative.bytes) == 0) define_key(alternative.bytes, alternative.keycode);
   }
@@ -213,7 +256,11 @@ void TerminalDevice::State::takeOver() {
   });
   cursorStyle = terminfoString("Ss");
   cursorStyleReset = terminfoString("Se");
+}
 
+// What a crash or a second terminating signal writes: the terminal's own
+// resets of everything the program may have changed.
+void TerminalDevice::State::armEmergencyReset() {
   std::string reset;
   if (protocol == GraphicsProtocol::kKitty) reset += kKittyDeleteAll;
   for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) reset += withoutPadding(terminfoString(name));
