@@ -26,8 +26,9 @@ class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
 
-  // Shows the console as it is now. The console calls this only before it
-  // waits for a key and only when something changed since the last call.
+  // Shows the console as it is now. The console calls this before it waits
+  // for a key and when a screen is to be shown at once (TextConsole::present),
+  // and only when something changed since the last call.
   virtual void present(const TextConsole& console) = 0;
 
   // The next key. When none is pending, waits at most `timeout`

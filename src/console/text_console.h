@@ -84,6 +84,10 @@ class TextConsole {
   // not spin; gives "" when none came.
   std::string pollKey();
   void beep();
+  // Shows the screen now, if it changed since it was last shown. The
+  // console shows itself whenever it waits for a key; a screen that stands
+  // only while the program works (a progress line) asks for this.
+  void present() { presentIfChanged(); }
   [[noreturn]] void endProgram();
   // Exits with kExitFatal and `message` (the code position shown is fixed
   // for each message).
@@ -99,7 +103,7 @@ class TextConsole {
   void drawTurtle(std::string_view moves);
 
  private:
-  // The line editor of `readLine`; see text_console.cpp.
+  // The line editor of `readLine`; see line_editor.cpp.
   class LineEditor;
 
   void changed() { ++generation_; }

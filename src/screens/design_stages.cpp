@@ -9,11 +9,13 @@ namespace quarlent {
 namespace {
 
 // The one-line progress screen of a computing stage, at row 12, column 32,
-// in the current colours.
+// in the current colours, shown at once: nothing waits for a key while the
+// stage works.
 void showProgress(TextConsole& console, const char* text) {
   console.clearScreen();
   console.moveCursor(12, 32);
   console.printText(text);
+  console.present();
 }
 
 }  // namespace

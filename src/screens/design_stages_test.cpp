@@ -64,7 +64,16 @@ TEST(DesignStages, EachShowsItsProgressLineThenComputes) {
     Stage stage(14, 2, kInstalled);
     stage.state.values.reTotal = 1100.0f;
     stage.state.values.effectiveLoadOhms = 2057.40625f;  // as the 1000 Hz, 5000 ohm design stores it
+    // The screen reaches the user while the stage works, not only at the
+    // next question.
+    std::vector<std::string> shown;
+    stage.device.onPresent = [&](const TextConsole& console) {
+      std::string row;
+      for (int column = 1; column <= TextConsole::kColumns; ++column) row.push_back(static_cast<char>(console.cell(12, column).ch));
+      shown.push_back(row);
+    };
     c.run(stage.session);
+    EXPECT_EQ(shown, std::vector<std::string>{progressRow(c.text)});
     EXPECT_EQ(stage.console.foreground(), c.foreground);
     EXPECT_EQ(stage.console.background(), c.background);
     for (int row = 1; row <= TextConsole::kTextRows; ++row) {
