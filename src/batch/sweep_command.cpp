@@ -91,10 +91,13 @@ void writeSweepCsv(const std::vector<SweepPoint>& points, bool simulated, std::o
       if (p.simulation) {
         const SimulationResult& r = *p.simulation;
         const double target = shortestDecimal(in.frequencyHz);
+        // A frequency only where the circuit oscillates: the last cycles of
+        // a run that dies away are no frequency of the design.
+        const bool measured = r.oscillates() && r.frequencyHz;
         out << verdictName(r.verdict) << "," << (r.oscillates() ? "true" : "false") << ",";
-        if (r.frequencyHz) out << measuredText(*r.frequencyHz, 9);
+        if (measured) out << measuredText(*r.frequencyHz, 9);
         out << ",";
-        if (r.frequencyHz) out << measuredText(*r.frequencyHz / target - 1, 6);
+        if (measured) out << measuredText(*r.frequencyHz / target - 1, 6);
         out << ",";
         if (r.amplitudeVrms) out << measuredText(*r.amplitudeVrms, 6);
       } else {
@@ -115,20 +118,34 @@ int runSweepCommand(const SweepRequest& request, const TableLocation& tables, st
     err << "quarlent: --png plots the simulation; it needs --simulate\n";
     return kExitUsage;
   }
+  // The points are designed side by side; what went wrong is told for the
+  // first point in sweep order, as a point-by-point run would.
+  struct Refusal {
+    std::optional<std::string> rejection;
+    std::optional<TableFault> fault;
+  };
   std::vector<SweepPoint> points(frequencies.size());
-  for (std::size_t i = 0; i < frequencies.size(); ++i) {
+  std::vector<Refusal> refusals(frequencies.size());
+  parallelFor(points.size(), request.designThreads, [&](std::size_t i) {
     DesignRequest design;
     design.frequencyHz = frequencies[i];
     design.loadOhms = request.loadOhms;
     design.pnp = request.pnp;
-    if (auto rejection = prepareDesignInputs(design, points[i].state.inputs)) {
-      err << "quarlent: at " << measuredText(frequencies[i], 9) << " Hz: " << *rejection << "\n";
-      return kExitUsage;
-    }
+    refusals[i].rejection = prepareDesignInputs(design, points[i].state.inputs);
+    if (refusals[i].rejection) return;
     try {
       computeDesign(points[i].state, tables);
     } catch (const TableFault& fault) {
-      err << "quarlent: " << fault.file().string() << ": " << fault.what() << "\n";
+      refusals[i].fault = fault;
+    }
+  });
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (refusals[i].rejection) {
+      err << "quarlent: at " << measuredText(frequencies[i], 9) << " Hz: " << *refusals[i].rejection << "\n";
+      return kExitUsage;
+    }
+    if (const auto& fault = refusals[i].fault) {
+      err << "quarlent: " << fault->file().string() << ": " << fault->what() << "\n";
       return kExitTableFault;
     }
   }

@@ -24,6 +24,7 @@ struct SweepRequest {
   std::optional<std::filesystem::path> csvFile;  // none: the CSV goes to the output
   std::optional<std::filesystem::path> pngFile;
   unsigned jobs = 0;  // simulations at once; 0: one for each core
+  unsigned designThreads = 0;  // points designed at once; 0: one for each core
   SimulationOptions simulation;
 };
 
@@ -41,7 +42,8 @@ struct SweepPoint {
 // (frequencyHz, loadOhms, polarity, transistorPart), every part value
 // (rPhase, cPhase, r1, r2, c1, c2, res, re), and with `simulated` the
 // verdict, oscillates, simulatedFrequencyHz, frequencyError and
-// amplitudeVrms (empty where there is no measurement).
+// amplitudeVrms (empty where there is no measurement; the frequency and its
+// error only where the circuit oscillates).
 void writeSweepCsv(const std::vector<SweepPoint>& points, bool simulated, std::ostream& out);
 
 // Runs the command; gives the exit status (0; 2 for a rejected request or a

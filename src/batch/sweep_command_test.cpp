@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -92,6 +93,8 @@ TEST(SweepCommand, RejectionsBeforeAnythingRuns) {
       {"zero frequency", sweep(0, 100, 3),
        "quarlent: a sweep needs --from and --to above zero and at least one point\n"},
       {"beyond the design's range", sweep(1e6, 2e7, 2), "quarlent: at 20000000 Hz: Beyond the range of this design.\n"},
+      {"the first refused point in sweep order", sweep(4e7, 2e7, 5),
+       "quarlent: at 40000000 Hz: Beyond the range of this design.\n"},
       {"a load the design refuses above 1 MHz", lowLoad,
        "quarlent: at 1000000 Hz: Above 1 mhz the load must be 5 K or greater for proper operation.\n"},
       {"picture without simulation", pictureOnly, "quarlent: --png plots the simulation; it needs --simulate\n"},
@@ -102,6 +105,56 @@ TEST(SweepCommand, RejectionsBeforeAnythingRuns) {
     EXPECT_EQ(runSweepCommand(c.request, kTables, out, err), kExitUsage);
     EXPECT_EQ(err.str(), c.message);
     EXPECT_TRUE(out.str().empty());
+  }
+}
+
+// The points are designed side by side; the output is the same, byte for
+// byte, as one point after the other.
+TEST(SweepCommand, PointsDesignedAtOnceGiveTheSameOutputAsOneByOne) {
+  for (const bool pnp : {false, true}) {
+    SCOPED_TRACE(pnp ? "PNP" : "NPN");
+    std::string outputs[2];
+    for (const unsigned threads : {1u, 8u}) {
+      SweepRequest request = sweep(0.1, 1e7, 3001);
+      request.pnp = pnp;
+      request.loadOhms = 22000;
+      request.designThreads = threads;
+      std::ostringstream out, err;
+      ASSERT_EQ(runSweepCommand(request, kTables, out, err), kExitNormal) << err.str();
+      outputs[threads == 1 ? 0 : 1] = out.str();
+    }
+    EXPECT_EQ(std::count(outputs[0].begin(), outputs[0].end(), '\n'), 3002);
+    EXPECT_TRUE(outputs[0] == outputs[1]) << "the outputs differ";
+  }
+}
+
+// Only a run that oscillates has a frequency: the last cycles of one that
+// dies away, or of one that failed to settle, are no frequency of the
+// design. Its amplitude is still what was measured.
+TEST(SweepCsv, AFrequencyOnlyWhereTheCircuitOscillates) {
+  SweepPoint point;
+  point.state.inputs.frequencyHz = 1000;
+  point.state.inputs.loadOhms = 10000;
+  point.state.inputs.transistorPart = "2N5089";
+  const struct Case {
+    SimulationVerdict verdict;
+    const char* measured;
+  } cases[] = {
+      {SimulationVerdict::kOscillates, "oscillates,true,881.5,-0.1185,1.25"},
+      {SimulationVerdict::kDecays, "decays,false,,,1.25"},
+      {SimulationVerdict::kNotSettled, "does not settle,false,,,1.25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.measured);
+    SimulationResult r;
+    r.verdict = c.verdict;
+    r.frequencyHz = 881.5;
+    r.amplitudeVrms = 1.25;
+    point.simulation = r;
+    std::ostringstream out;
+    writeSweepCsv({point}, true, out);
+    const std::string line = out.str().substr(out.str().find('\n') + 1);
+    EXPECT_EQ(line.substr(line.size() - std::string(c.measured).size() - 1), std::string(c.measured) + "\n");
   }
 }
 
