@@ -79,7 +79,7 @@ TEST(SweepCommand, WithTheSimulationTheCsvGainsWhatItMeasures) {
   EXPECT_NE(oscillating.find(",-0.118"), std::string::npos) << oscillating;
   // At 4 kHz the phase capacitors are 820 pF, and the collector-base
   // capacitance, multiplied by the stage gain, loads the network too much.
-  EXPECT_NE(dying.find(",decays,false,"), std::string::npos) << dying;
+  EXPECT_NE(dying.find(",decays,false,,,"), std::string::npos) << dying;
 
   std::ifstream picture(*request.pngFile, std::ios::binary);
   char signature[8] = {};
