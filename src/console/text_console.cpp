@@ -92,8 +92,8 @@ void TextConsole::putCell(int row, int column, const Cell& cell) {
   target = cell;
   if (cell.printed) printedCellsMayExist_ = true;
   if (mode_ == ScreenMode::kGraphics && cell.printed) {
-    assert(surface_.foreground() == cell.fg);
-    surface_.drawCharacter(row, column, cell.ch, *font_);
+    assert(surface_->foreground() == cell.fg);
+    surface_->drawCharacter(row, column, cell.ch, *font_);
   }
   changed();
 }
@@ -136,8 +136,14 @@ void TextConsole::setScreenMode(ScreenMode mode) {
   if (mode == mode_) return;
   if (mode == ScreenMode::kGraphics && !font_) illegalFunctionCall();
   mode_ = mode;
-  surface_.reset();
-  foreground_ = mode == ScreenMode::kText ? 7 : surface_.foreground();
+  if (mode == ScreenMode::kGraphics) {
+    if (surface_) {
+      surface_->reset();
+    } else {
+      surface_ = std::make_unique<GraphicsSurface>();
+    }
+  }
+  foreground_ = mode == ScreenMode::kText ? 7 : surface_->foreground();
   background_ = 0;
   blink_ = false;
   cursorVisible_ = false;
@@ -158,7 +164,7 @@ void TextConsole::setColors(int foreground, int background) {
 void TextConsole::setForeground(int foreground) {
   if (mode_ == ScreenMode::kGraphics) {
     if (!isColour(foreground)) illegalFunctionCall();
-    surface_.setForeground(foreground);
+    surface_->setForeground(foreground);
     foreground_ = foreground;
     return;
   }
@@ -169,7 +175,7 @@ void TextConsole::setForeground(int foreground) {
 }
 
 void TextConsole::clearScreen() {
-  if (mode_ == ScreenMode::kGraphics) surface_.clear();
+  if (mode_ == ScreenMode::kGraphics) surface_->clear();
   fillAll(cleared());
   setCursor(1, 1);
   changed();
@@ -210,7 +216,7 @@ void TextConsole::scrollRegionUp() {
   auto first = cells_.begin();
   std::copy(first + kColumns, first + bottom * kColumns, first);
   std::fill(first + (bottom - 1) * kColumns, first + bottom * kColumns, cleared());
-  if (mode_ == ScreenMode::kGraphics) surface_.scrollTextRows(1, bottom);
+  if (mode_ == ScreenMode::kGraphics) surface_->scrollTextRows(1, bottom);
   changed();
 }
 
@@ -321,7 +327,7 @@ void TextConsole::revalidatePrintedCells() {
   // its labels) has nothing to check.
   if (!printedCellsMayExist_) return;
   bool found = false;
-  const std::vector<std::uint8_t>& pixels = surface_.pixels();
+  const std::vector<std::uint8_t>& pixels = surface_->pixels();
   for (int row = 1; row <= kGraphicsRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       Cell& c = at(row, column);
@@ -351,7 +357,7 @@ void TextConsole::revalidatePrintedCells() {
 void TextConsole::plotPoint(int x, int y) {
   requireGraphics();
   if (!isCoordinate(x) || !isCoordinate(y)) illegalFunctionCall();
-  surface_.plotPoint(x, y);
+  surface_->plotPoint(x, y);
   changed();
   revalidatePrintedCells();
 }
@@ -359,7 +365,7 @@ void TextConsole::plotPoint(int x, int y) {
 void TextConsole::drawBox(int x1, int y1, int x2, int y2) {
   requireGraphics();
   if (!isCoordinate(x1) || !isCoordinate(y1) || !isCoordinate(x2) || !isCoordinate(y2)) illegalFunctionCall();
-  surface_.drawBox(x1, y1, x2, y2);
+  surface_->drawBox(x1, y1, x2, y2);
   changed();
   revalidatePrintedCells();
 }
@@ -367,7 +373,7 @@ void TextConsole::drawBox(int x1, int y1, int x2, int y2) {
 void TextConsole::floodFill(int x, int y, int paint, int border) {
   requireGraphics();
   if (!isCoordinate(x) || !isCoordinate(y) || !isColour(paint) || !isColour(border)) illegalFunctionCall();
-  surface_.floodFill(x, y, paint, border);
+  surface_->floodFill(x, y, paint, border);
   changed();
   revalidatePrintedCells();
 }
@@ -375,14 +381,14 @@ void TextConsole::floodFill(int x, int y, int paint, int border) {
 void TextConsole::drawCircle(int x, int y, int radius) {
   requireGraphics();
   if (!isCoordinate(x) || !isCoordinate(y) || radius < 0 || !isCoordinate(radius)) illegalFunctionCall();
-  surface_.drawCircle(x, y, radius);
+  surface_->drawCircle(x, y, radius);
   changed();
   revalidatePrintedCells();
 }
 
 void TextConsole::drawTurtle(std::string_view moves) {
   requireGraphics();
-  bool understood = surface_.drawTurtle(moves);
+  bool understood = surface_->drawTurtle(moves);
   changed();
   revalidatePrintedCells();
   if (!understood) illegalFunctionCall();

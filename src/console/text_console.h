@@ -8,7 +8,9 @@
 // Error policy: an argument out of range ends the program through the fatal
 // report "Illegal function call"; ending the program throws ProgramExit.
 #include <array>
+#include <cassert>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,7 +63,12 @@ class TextConsole {
   int foreground() const { return foreground_; }  // 0..15, as shown
   int background() const { return background_; }  // 0..7, as shown
   bool blink() const { return blink_; }
-  const GraphicsSurface& surface() const { return surface_; }
+  // The picture of the graphics mode; there is one only once that mode has
+  // been entered (the text screens never need its 300 KB).
+  const GraphicsSurface& surface() const {
+    assert(surface_);
+    return *surface_;
+  }
   // Grows by one with every change of what the screen shows.
   std::uint64_t generation() const { return generation_; }
   ConsoleDevice& device() { return device_; }
@@ -160,7 +167,7 @@ class TextConsole {
   int foreground_ = 7;
   int background_ = 0;
   bool blink_ = false;
-  GraphicsSurface surface_;
+  std::unique_ptr<GraphicsSurface> surface_;  // made when the graphics mode is first entered
   std::uint64_t generation_ = 1;
   std::uint64_t presented_ = 0;  // generation last handed to the device
   // False only while no cell can be `printed` (none was stored since a
