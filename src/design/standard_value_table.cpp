@@ -40,46 +40,68 @@ StandardValueTable::StandardValueTable(const std::filesystem::path& file, int re
     : file_(file), recordLength_(recordLength) {
   if (recordLength < 8) throw std::invalid_argument("a table record holds at least an 8-byte value");
   // Opened without waiting: a FIFO in place of the file would otherwise
-  // hold the open (and the program) until some writer came along. Only a
-  // regular file is a table; reads of it never wait whatever the flag.
+  // hold the open (and the program) until some writer came along. Reads of
+  // a file never wait whatever the flag, and one of a FIFO fails.
   fd_ = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) throw TableFault(openFailure(file, errno), file);
-  struct stat info {};
-  if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+  try {
+    readBlock(0);
+    if (blockLength_ == static_cast<long>(block_.size())) measure();
+  } catch (const TableFault&) {
     ::close(fd_);
     fd_ = -1;
-    throw TableFault("Path/File access error", file);
+    throw;
   }
-  // A trailing partial record holds no value.
-  recordCount_ = static_cast<long>(info.st_size / recordLength);
+  openingBlock_ = true;
 }
 
 StandardValueTable::~StandardValueTable() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+// One read at `offset`, straight from the file. A directory, a pipe or a
+// terminal in place of the file fails it. A read that comes up short of
+// the block has met the end of the file, which gives the record count.
+void StandardValueTable::readBlock(long offset) {
+  openingBlock_ = false;
+  blockOffset_ = offset;
+  blockLength_ = 0;
+  ssize_t got;
+  do {
+    got = ::pread(fd_, block_.data(), block_.size(), offset);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    const int error = errno;
+    if (error == EISDIR || error == ESPIPE || error == EINVAL) throw TableFault("Path/File access error", file_);
+    throw TableFault(error ? std::string("Read error: ") + std::strerror(error) : "Read error", file_);
+  }
+  blockLength_ = static_cast<long>(got);
+  // A trailing partial record holds no value.
+  if (blockLength_ < static_cast<long>(block_.size())) recordCount_ = (offset + blockLength_) / recordLength_;
+}
+
+// The record count of a table larger than the block, from its size. Only a
+// regular file is a table.
+void StandardValueTable::measure() {
+  struct stat info {};
+  if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) throw TableFault("Path/File access error", file_);
+  recordCount_ = static_cast<long>(info.st_size / recordLength_);
+}
+
 float StandardValueTable::readValueFromFile(long n) {
   if (n < 1 || n > recordCount_) throw TableFault("Input past end of file", file_);
   constexpr long kValueBytes = 8;
   const long offset = (n - 1) * recordLength_;
-  // Record 1 begins a scan, which reads the file afresh; any other record
-  // comes from the block when the block holds it.
-  if (n == 1 || offset < blockOffset_ || offset + kValueBytes > blockOffset_ + blockLength_) {
-    // One read at the record's offset, straight from the file.
-    blockOffset_ = offset;
-    blockLength_ = 0;
-    ssize_t got;
-    do {
-      got = ::pread(fd_, block_.data(), block_.size(), offset);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-      const int error = errno;
-      throw TableFault(error ? std::string("Read error: ") + std::strerror(error) : "Read error", file_);
-    }
-    blockLength_ = static_cast<long>(got);
+  // Record 1 begins a scan, which reads the file afresh (the first scan
+  // takes the block the opening has just read); any other record comes
+  // from the block when the block holds it.
+  const bool beginsScan = n == 1 && !openingBlock_;
+  if (beginsScan || offset < blockOffset_ || offset + kValueBytes > blockOffset_ + blockLength_) {
+    readBlock(offset);
     // Fewer bytes than a value: the file became shorter while it was open.
     if (blockLength_ < kValueBytes) throw TableFault("Input past end of file", file_);
   }
+  openingBlock_ = false;
   const unsigned char* bytes = block_.data() + (offset - blockOffset_);
   std::uint64_t bits = 0;
   for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];

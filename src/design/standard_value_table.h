@@ -38,7 +38,11 @@ class TableFault : public std::runtime_error {
   std::filesystem::path file_;
 };
 
-// An open table file. Opening throws TableFault.
+// An open table file. Opening reads the file's first block: that read tells
+// a table file from a directory or a pipe in its place, gives the record
+// count of a table that fits in the block, and serves the first scan. Only
+// a table larger than the block is measured besides (a device that reads
+// without end is no table). Opening throws TableFault.
 class StandardValueTable {
  public:
   StandardValueTable(const std::filesystem::path& file, int recordLength);
@@ -51,8 +55,9 @@ class StandardValueTable {
   long recordCount() const { return recordCount_; }  // whole records only
   // The value of record n (1-based) rounded to single precision; throws
   // TableFault on a read failure. Record 1 begins a scan and is read from
-  // the file afresh; a later record comes from the block read last when
-  // the block holds it.
+  // the file afresh, but for the first scan, which the opening's read
+  // serves; a later record comes from the block read last when the block
+  // holds it.
   float readValue(long n) {
     const long offset = (n - 1) * recordLength_;
     if (n > 1 && n <= recordCount_ && offset >= blockOffset_ && offset + 8 <= blockOffset_ + blockLength_) {
@@ -67,16 +72,20 @@ class StandardValueTable {
 
  private:
   float readValueFromFile(long n);
+  void readBlock(long offset);
+  void measure();
 
   std::filesystem::path file_;
   int recordLength_;
   long recordCount_ = 0;
   int fd_ = -1;  // the open table file
   // The part of the file read last: a scan reads it a block at a time, not
-  // a record at a time. Held only while the table is open.
-  std::array<unsigned char, 4096> block_{};
+  // a record at a time. Held only while the table is open; the block holds
+  // either of the tables the build makes whole.
+  std::array<unsigned char, 8192> block_;
   long blockOffset_ = 0;
   long blockLength_ = 0;
+  bool openingBlock_ = false;  // the block is the opening's, no scan has begun on it
 };
 
 // The table value nearest to `target`, the lower one on a tie.

@@ -1,6 +1,7 @@
 #include "design/standard_value_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -163,7 +164,10 @@ TEST(StandardValueTable, OpeningFaults) {
       {"directory is a file", dir.writeBytes("plain", "x") / kResistorTableName, "Path not found"},
       {"file missing", dir.path() / "subdirectory" / kResistorTableName, "File not found"},
       {"directory in place of the file", dir.path() / kCapacitorTableName, "Path/File access error"},
+      {"FIFO in place of the file", dir.path() / "fifo", "Path/File access error"},
+      {"device that reads without end", "/dev/zero", "Path/File access error"},
   };
+  ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0644), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     expectFault([&] { StandardValueTable table(c.file, kResistorRecordLength); }, c.message, c.file);
@@ -197,12 +201,38 @@ TEST(StandardValueTable, UnreadableFileIsPermissionDenied) {
 
 TEST(SelectStandardValue, TableWithoutAWholeRecordIsAFault) {
   TableDirectory dir;
+  std::vector<std::filesystem::path> files;
   for (const std::string& bytes : {std::string(), std::string(5, '\x40'), std::string(11, '\x40')}) {
-    SCOPED_TRACE(bytes.size());
-    const auto file = dir.writeBytes(kCapacitorTableName, bytes);
+    files.push_back(dir.writeBytes("table" + std::to_string(bytes.size()), bytes));
+  }
+  files.push_back("/dev/null");  // a device that reads as nothing
+  for (const auto& file : files) {
+    SCOPED_TRACE(file);
     StandardValueTable table(file, kCapacitorRecordLength);
     EXPECT_EQ(table.recordCount(), 0);
     expectFault([&] { selectStandardValue(table, 1e-9f); }, "Table holds no value", file);
+  }
+}
+
+// A table is read a block of several kilobytes at a time: scans that end
+// beyond the first block, records that straddle two blocks.
+TEST(SelectStandardValue, TablesLargerThanOneRead) {
+  for (int recordLength : {kResistorRecordLength, kCapacitorRecordLength}) {
+    SCOPED_TRACE(recordLength);
+    std::vector<double> values;
+    for (int i = 1; i <= 3000; ++i) values.push_back(i * 10.0);
+    TableDirectory dir;
+    const auto file = dir.writeTable(kResistorTableName, values, recordLength);
+    StandardValueTable table(file, recordLength);
+    EXPECT_EQ(table.recordCount(), 3000);
+    for (float record : {1.0f, 682.0f, 683.0f, 684.0f, 1023.0f, 1024.0f, 1025.0f, 2999.0f, 3000.0f}) {
+      SCOPED_TRACE(record);
+      EXPECT_EQ(selectStandardValue(table, record * 10 + 4), record * 10);
+      EXPECT_EQ(selectStandardValue(table, record * 10 - 4), record * 10);
+    }
+    EXPECT_EQ(selectStandardValue(table, 1e9f), 30000.0f);
+    EXPECT_EQ(table.readValue(3000), 30000.0f);
+    expectFault([&] { table.readValue(3001); }, "Input past end of file", file);
   }
 }
 
