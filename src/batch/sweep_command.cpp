@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
+#include <sstream>
 
 #include "batch/batch_design.h"
 #include "batch/simulation_report.h"
@@ -11,6 +11,7 @@
 #include "batch/value_text.h"
 #include "console/program_exit.h"
 #include "design/compute_design.h"
+#include "platform/atomic_file.h"
 #include "platform/parallel_for.h"
 #include "simulation/netlist.h"
 
@@ -164,11 +165,10 @@ int runSweepCommand(const SweepRequest& request, const TableLocation& tables, st
   }
 
   if (request.csvFile) {
-    std::ofstream file(*request.csvFile);
-    writeSweepCsv(points, request.simulate, file);
-    file.close();
-    if (!file) {
-      err << "quarlent: " << request.csvFile->string() << ": cannot write the CSV\n";
+    std::ostringstream csv;
+    writeSweepCsv(points, request.simulate, csv);
+    if (auto reason = writeFileAtomically(*request.csvFile, csv.view())) {
+      err << "quarlent: cannot write " << request.csvFile->string() << ": " << *reason << "\n";
       return 1;
     }
     writeReadableTable(points, request.simulate, out);

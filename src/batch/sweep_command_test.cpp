@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 #include "batch/sweep_plot.h"
 #include "console/program_exit.h"
 #include "graphics/font.h"
 #include "graphics/graphics_surface.h"
+#include "support/temp_path.h"
 
 namespace quarlent {
 namespace {
@@ -126,6 +128,33 @@ TEST(SweepCommand, PointsDesignedAtOnceGiveTheSameOutputAsOneByOne) {
     EXPECT_EQ(std::count(outputs[0].begin(), outputs[0].end(), '\n'), 3002);
     EXPECT_TRUE(outputs[0] == outputs[1]) << "the outputs differ";
   }
+}
+
+// With --csv the CSV goes to the file, the same bytes as on the output, and
+// the output gets the readable table; a file that cannot be written is
+// told with its reason, once.
+TEST(SweepCommand, CsvToAFile) {
+  const std::filesystem::path directory = testing::uniqueTestPath("sweep-csv");
+  std::filesystem::create_directories(directory);
+  std::ostringstream direct, ignored;
+  ASSERT_EQ(runSweepCommand(sweep(10, 1000, 3), kTables, direct, ignored), kExitNormal);
+
+  SweepRequest request = sweep(10, 1000, 3);
+  request.csvFile = directory / "sweep.csv";
+  std::ostringstream out, err;
+  ASSERT_EQ(runSweepCommand(request, kTables, out, err), kExitNormal) << err.str();
+  std::ifstream file(*request.csvFile);
+  std::ostringstream written;
+  written << file.rdbuf();
+  EXPECT_EQ(written.str(), direct.str());
+  EXPECT_EQ(out.str().rfind("Target Hz   C3-C5 F   RES ohm   RE ohm   \n10          4.7e-07", 0), 0u) << out.str();
+  EXPECT_EQ(err.str(), "");
+
+  request.csvFile = directory / "no-such-folder" / "sweep.csv";
+  std::ostringstream out2, err2;
+  EXPECT_EQ(runSweepCommand(request, kTables, out2, err2), 1);
+  EXPECT_EQ(err2.str(), "quarlent: cannot write " + request.csvFile->string() + ": No such file or directory\n");
+  std::filesystem::remove_all(directory);
 }
 
 // Only a run that oscillates has a frequency: the last cycles of one that
