@@ -1,5 +1,6 @@
 #include "batch/sweep_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -55,6 +56,55 @@ void writeReadableTable(const std::vector<SweepPoint>& points, bool simulated, s
     }
     out << "\n";
   }
+}
+
+// The design of one frequency of the sweep; a rejection or nothing.
+std::optional<std::string> designPoint(const SweepRequest& request, double hz, const TableLocation& tables,
+                                      DesignState& state) {
+  DesignRequest design;
+  design.frequencyHz = hz;
+  design.loadOhms = request.loadOhms;
+  design.pnp = request.pnp;
+  if (auto rejection = prepareDesignInputs(design, state.inputs)) return rejection;
+  computeDesign(state, tables);
+  return std::nullopt;
+}
+
+NetworkSample networkSample(const DesignState& state) {
+  return {shortestDecimal(state.inputs.frequencyHz), networkFrequency(state), state.values.cPhase};
+}
+
+// The network's relation over the swept range: at every point, and
+// between them at this many designs a decade, so that the plot shows where
+// the phase capacitor steps (to within a fraction of a pixel).
+constexpr double kNetworkSamplesPerDecade = 128;
+
+std::vector<NetworkSample> networkSamples(const SweepRequest& request, const std::vector<SweepPoint>& points,
+                                          const TableLocation& tables) {
+  std::vector<NetworkSample> samples;
+  double low = points.front().state.inputs.frequencyHz, high = low;
+  for (const SweepPoint& p : points) {
+    samples.push_back(networkSample(p.state));
+    low = std::min(low, static_cast<double>(p.state.inputs.frequencyHz));
+    high = std::max(high, static_cast<double>(p.state.inputs.frequencyHz));
+  }
+  const std::size_t between =
+      static_cast<std::size_t>(std::ceil(std::log10(high / low) * kNetworkSamplesPerDecade));
+  std::vector<std::optional<NetworkSample>> extra(between > 1 ? between - 1 : 0);
+  parallelFor(extra.size(), request.designThreads, [&](std::size_t i) {
+    DesignState state;
+    try {
+      const double hz = low * std::pow(high / low, static_cast<double>(i + 1) / static_cast<double>(between));
+      if (!designPoint(request, hz, tables, state)) extra[i] = networkSample(state);
+    } catch (const TableFault&) {
+      // The points themselves were designed with these tables; a sample
+      // between them that fails is left out.
+    }
+  });
+  for (const auto& sample : extra) {
+    if (sample) samples.push_back(*sample);
+  }
+  return samples;
 }
 
 std::string plotTitle(const SweepRequest& request, const std::vector<SweepPoint>& points) {
@@ -128,14 +178,8 @@ int runSweepCommand(const SweepRequest& request, const TableLocation& tables, st
   std::vector<SweepPoint> points(frequencies.size());
   std::vector<Refusal> refusals(frequencies.size());
   parallelFor(points.size(), request.designThreads, [&](std::size_t i) {
-    DesignRequest design;
-    design.frequencyHz = frequencies[i];
-    design.loadOhms = request.loadOhms;
-    design.pnp = request.pnp;
-    refusals[i].rejection = prepareDesignInputs(design, points[i].state.inputs);
-    if (refusals[i].rejection) return;
     try {
-      computeDesign(points[i].state, tables);
+      refusals[i].rejection = designPoint(request, frequencies[i], tables, points[i].state);
     } catch (const TableFault& fault) {
       refusals[i].fault = fault;
     }
@@ -181,8 +225,7 @@ int runSweepCommand(const SweepRequest& request, const TableLocation& tables, st
     for (const SweepPoint& p : points) {
       SweepPlotPoint q;
       q.targetHz = shortestDecimal(p.state.inputs.frequencyHz);
-      q.networkHz = networkFrequency(p.state);
-      q.simulated = p.simulation.has_value();
+      q.simulated = p.simulation && p.simulation->verdict != SimulationVerdict::kFailed;
       q.oscillates = p.simulation && p.simulation->oscillates();
       if (q.oscillates) {
         q.simulatedHz = p.simulation->frequencyHz;
@@ -191,8 +234,9 @@ int runSweepCommand(const SweepRequest& request, const TableLocation& tables, st
       plot.push_back(q);
     }
     std::string error;
-    if (!writeSweepPlot(plot, plotTitle(request, points), *request.pngFile, &error)) {
-      err << "quarlent: " << request.pngFile->string() << ": " << error << "\n";
+    if (!writeSweepPlot(plot, networkSamples(request, points, tables), plotTitle(request, points), *request.pngFile,
+                       &error)) {
+      err << "quarlent: " << error << "\n";
       return 1;
     }
   }

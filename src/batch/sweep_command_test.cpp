@@ -187,39 +187,116 @@ TEST(SweepCsv, AFrequencyOnlyWhereTheCircuitOscillates) {
   }
 }
 
-// The picture: points that oscillate as squares in the simulation colour,
-// points that do not as crosses in the failure colour, on white.
-TEST(SweepPlot, MarksWhatOscillatesAndWhatDoesNot) {
-  auto font = Font8x16::load(std::filesystem::path(QUARLENT_TEST_DATA_DIR) / kFontFileName);
-  ASSERT_TRUE(font.has_value());
-  std::vector<SweepPlotPoint> points;
-  for (double f : {1.0, 10.0, 100.0}) {
-    SweepPlotPoint p;
-    p.targetHz = f;
-    p.networkHz = f * 0.9;
-    p.simulated = true;
-    p.oscillates = f < 50;
-    if (p.oscillates) {
-      p.simulatedHz = f * 0.88;
-      p.amplitudeVrms = 1.0;
-    }
-    points.push_back(p);
+// The picture.
+class SweepPlot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    font_ = Font8x16::load(std::filesystem::path(QUARLENT_TEST_DATA_DIR) / kFontFileName);
+    ASSERT_TRUE(font_.has_value());
   }
-  GraphicsSurface surface;
-  drawSweepPlot(surface, *font, points, "test");
-  auto count = [&](int colour, int x0, int x1, int y0, int y1) {
+  static SweepPlotPoint point(double hz, std::optional<double> simulatedHz, double volts = 1) {
+    SweepPlotPoint p;
+    p.targetHz = hz;
+    p.simulated = true;
+    p.oscillates = simulatedHz.has_value();
+    if (p.oscillates) {
+      p.simulatedHz = simulatedHz;
+      p.amplitudeVrms = volts;
+    }
+    return p;
+  }
+  void draw(const std::vector<SweepPlotPoint>& points, const std::vector<NetworkSample>& network = {}) {
+    drawSweepPlot(surface_, *font_, points, network, "test");
+  }
+  int count(int colour, int x0, int x1, int y0, int y1) const {
     int n = 0;
     for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) n += surface.pixel(x, y) == colour;
+      for (int x = x0; x <= x1; ++x) n += surface_.pixel(x, y) == colour;
     }
     return n;
+  }
+  // Rows of the picture (the axis spans 1 Hz .. 100 Hz: x = 64, 346, 628).
+  static constexpr int kFrequencyTop = 40, kErrorTop = 176, kErrorBottom = 270, kAmplitudeTop = 296,
+                       kAmplitudeBottom = 376, kBandTop = 382, kBandBottom = 398, kLegendTop = 440;
+  static constexpr int kSimulated = 1, kNetwork = 2, kFailure = 4, kReference = 8;
+
+  std::optional<Font8x16> font_;
+  GraphicsSurface surface_;
+};
+
+// Points that oscillate are squares in the simulation colour; those that
+// do not are crosses on a band of their own under the panels, never inside
+// a panel's data, where they would read as measurements.
+TEST_F(SweepPlot, RunsThatDoNotOscillateOnABandOfTheirOwn) {
+  draw({point(1, 0.88), point(10, 8.8), point(100, std::nullopt)});
+  EXPECT_EQ(surface_.pixel(639, 479), 15) << "white paper";
+  EXPECT_EQ(count(kSimulated, 62, 66, kAmplitudeTop, kAmplitudeBottom), 25) << "one square at 1 Hz";
+  EXPECT_EQ(count(kFailure, 0, 639, kFrequencyTop, kAmplitudeBottom), 0) << "no cross inside a panel";
+  EXPECT_GT(count(kFailure, 620, 636, kBandTop + 1, kBandBottom - 1), 20) << "the cross at 100 Hz on the band";
+  EXPECT_EQ(count(kFailure, 0, 610, kBandTop, kBandBottom), 0) << "no cross where it oscillates";
+  EXPECT_EQ(count(kSimulated, 620, 636, kFrequencyTop, kAmplitudeBottom), 0);
+}
+
+// A measurement beyond a panel's scale is an arrowhead on the edge it
+// lies beyond (7 + 5 + 3 + 1 pixels), not a square on the edge that reads
+// as +50 %.
+TEST_F(SweepPlot, PointsBeyondTheScaleAreMarked) {
+  const struct Case {
+    double simulatedHz;
+    int tipY, direction;  // where the arrowhead's tip is and which way it widens
+  } cases[] = {{19.16, kErrorTop + 1, 1}, {3.0, kErrorBottom - 1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.simulatedHz);
+    draw({point(1, std::nullopt), point(10, c.simulatedHz), point(100, std::nullopt)});
+    const int x = 346;
+    EXPECT_EQ(count(kSimulated, x - 8, x + 8, kErrorTop, kErrorBottom), 16);
+    for (int row = 0; row < 4; ++row) {
+      EXPECT_EQ(count(kSimulated, x - 8, x + 8, c.tipY + c.direction * row, c.tipY + c.direction * row), 2 * row + 1);
+    }
+  }
+  draw({point(10, 10.0)});
+  EXPECT_EQ(count(kSimulated, 0, 639, kErrorTop, kErrorBottom), 25) << "a point on the scale is a square";
+}
+
+// The legend names every kind of line and mark: the simulated points, the
+// series' relation, the dashed target, the arrowheads and the crosses.
+TEST_F(SweepPlot, TheLegendShowsTheDashedTarget) {
+  draw({point(1, 0.88), point(100, 90.0)});
+  const int legendDashes = count(kReference, 0, 639, kLegendTop, 479);
+  EXPECT_GE(legendDashes, 8);
+  EXPECT_LT(legendDashes, 20) << "dashed, not solid";
+  EXPECT_GT(count(kNetwork, 0, 639, kLegendTop, 479), 15);
+  EXPECT_GT(count(kFailure, 0, 639, kLegendTop, 479), 20);
+  EXPECT_EQ(count(kSimulated, 0, 639, kLegendTop, 479), 25 + 16);
+}
+
+// The series' error is a sawtooth: smooth while the capacitor stays (the
+// network's frequency constant while R3 is fixed, so the error falls as
+// 1/f), and a step where the capacitor changes, not a straight line across.
+TEST_F(SweepPlot, TheSeriesErrorStepsWhereTheCapacitorChanges) {
+  // 0.898 Hz x 4.7 uF / C: the network of R3 = 15.4 kohm.
+  draw({point(1, std::nullopt), point(100, std::nullopt)},
+       {{3, 4, 4.7e-6}, {5, 4, 4.7e-6}, {6, 7, 3.3e-6}, {9, 7, 3.3e-6}});
+  const auto x = [](double hz) { return 64 + static_cast<int>(std::lround(std::log10(hz) / 2 * 564)); };
+  const auto errorRow = [&](double percent) {
+    return kErrorBottom - static_cast<int>(std::lround((percent + 50) / 100 * (kErrorBottom - kErrorTop)));
   };
-  EXPECT_EQ(surface.pixel(639, 479), 15) << "white paper";
-  // The axis spans the decades 1 Hz .. 100 Hz: x = 64, 346, 628.
-  EXPECT_EQ(count(1, 62, 66, 306, 410), 25) << "one square in the amplitude panel at 1 Hz";
-  EXPECT_EQ(count(4, 340, 352, 300, 410), 0) << "no cross where it oscillates";
-  EXPECT_GT(count(4, 620, 636, 395, 408), 10) << "a cross at 100 Hz above the amplitude panel's bottom";
-  EXPECT_EQ(count(1, 620, 636, 300, 410), 0);
+  const auto rowOf = [&](int column) {
+    for (int y = kErrorTop + 1; y < kErrorBottom; ++y) {
+      if (surface_.pixel(column, y) == kNetwork) return y;
+    }
+    return -1;
+  };
+  EXPECT_EQ(rowOf(x(3)), errorRow(100.0 / 3));
+  EXPECT_NEAR(rowOf(x(4)), errorRow(0), 1) << "4 Hz against 4 Hz, on the curve, not on a chord";
+  EXPECT_NEAR(rowOf(x(7)), errorRow(0), 1);
+  // The step at the middle between 5 Hz and 6 Hz (5.48 Hz), from -27 % to
+  // +28 %: every row between in one column or its neighbours.
+  const int middle = x(std::sqrt(30.0));
+  for (int y = errorRow(25); y <= errorRow(-25); ++y) {
+    SCOPED_TRACE(y);
+    EXPECT_GT(count(kNetwork, middle - 1, middle + 1, y, y), 0);
+  }
 }
 
 }  // namespace

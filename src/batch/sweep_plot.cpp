@@ -127,18 +127,37 @@ struct Panel {
     const double p = std::clamp(position(value), 0.0, 1.0);
     return bottom - static_cast<int>(std::lround(p * (bottom - top)));
   }
+  // -1 below the scale, +1 above it, 0 on it.
+  int beyond(double value) const {
+    const double p = position(value);
+    return p < 0 ? -1 : p > 1 ? 1 : 0;
+  }
 };
+
+// The rows of the picture, top to bottom.
+constexpr int kFrequencyTop = 40, kFrequencyBottom = 150;
+constexpr int kErrorTop = 176, kErrorBottom = 270;
+constexpr int kAmplitudeTop = 296, kAmplitudeBottom = 376;
+// The band of the runs that do not oscillate: none of the panels' scales.
+constexpr int kBandTop = 382, kBandBottom = 398;
+constexpr int kAxisLabels = 402;
+constexpr int kAxisCaption = 420;
+constexpr int kLegend = 440;  // two rows of 18
+
+void frame(Canvas& canvas, int top, int bottom, const LogAxis& axis) {
+  for (int d = axis.firstDecade; d <= axis.lastDecade; ++d) {
+    const int x = axis.x(std::pow(10.0, d));
+    canvas.line(x, top, x, bottom, kGrid);
+  }
+  canvas.line(kLeft, top, kRight, top, kInk);
+  canvas.line(kLeft, bottom, kRight, bottom, kInk);
+  canvas.line(kLeft, top, kLeft, bottom, kInk);
+  canvas.line(kRight, top, kRight, bottom, kInk);
+}
 
 void frame(Canvas& canvas, const Panel& panel, const LogAxis& axis, const std::string& caption) {
   canvas.text(kLeft, panel.top - 18, caption, kInk);
-  for (int d = axis.firstDecade; d <= axis.lastDecade; ++d) {
-    const int x = axis.x(std::pow(10.0, d));
-    canvas.line(x, panel.top, x, panel.bottom, kGrid);
-  }
-  canvas.line(kLeft, panel.top, kRight, panel.top, kInk);
-  canvas.line(kLeft, panel.bottom, kRight, panel.bottom, kInk);
-  canvas.line(kLeft, panel.top, kLeft, panel.bottom, kInk);
-  canvas.line(kRight, panel.top, kRight, panel.bottom, kInk);
+  frame(canvas, panel.top, panel.bottom, axis);
 }
 
 void gridRow(Canvas& canvas, const Panel& panel, double value, const std::string& label) {
@@ -147,23 +166,84 @@ void gridRow(Canvas& canvas, const Panel& panel, double value, const std::string
   canvas.textRightAligned(kLeft - 4, y - 8, label, kInk);
 }
 
-// A series of (x, value) points joined where consecutive ones both exist.
+// An arrowhead 7 pixels wide and 4 high with its tip on row `tipY`,
+// pointing up (`direction` 1) or down (-1).
+void arrowhead(Canvas& canvas, int x, int tipY, int direction, int colour) {
+  for (int row = 0; row < 4; ++row) {
+    for (int dx = -row; dx <= row; ++dx) canvas.dot(x + dx, tipY + direction * row, colour);
+  }
+}
+
+// A series of measured (x, value) points, joined where consecutive ones
+// both exist; a point beyond the scale is an arrowhead on the edge.
 void series(Canvas& canvas, const Panel& panel, const std::vector<std::optional<std::pair<int, double>>>& points,
-            int colour, bool markers) {
+            int colour) {
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (!points[i]) continue;
     const int x = points[i]->first, y = panel.y(points[i]->second);
     if (i + 1 < points.size() && points[i + 1]) {
       canvas.line(x, y, points[i + 1]->first, panel.y(points[i + 1]->second), colour);
     }
-    if (markers) canvas.square(x, y, colour);
+  }
+  for (const auto& point : points) {
+    if (!point) continue;
+    const int x = point->first;
+    switch (panel.beyond(point->second)) {
+      case 1: arrowhead(canvas, x, panel.top + 1, 1, colour); break;
+      case -1: arrowhead(canvas, x, panel.bottom - 1, -1, colour); break;
+      default: canvas.square(x, panel.y(point->second), colour);
+    }
+  }
+}
+
+// The network's frequency at any frequency between the samples (in rising
+// order): between neighbours with the same phase capacitor it goes
+// smoothly from one to the other (constant while the resistor is fixed, in
+// proportion while the resistor follows the frequency); where the
+// capacitor changes, each keeps its own value up to the middle between
+// them (on the log scale) and the curve steps there.
+double networkHzAt(const std::vector<NetworkSample>& rising, double hz) {
+  auto next = std::lower_bound(rising.begin(), rising.end(), hz,
+                               [](const NetworkSample& s, double f) { return s.targetHz < f; });
+  if (next == rising.begin()) return rising.front().networkHz;
+  if (next == rising.end()) return rising.back().networkHz;
+  const NetworkSample& a = *(next - 1);
+  const NetworkSample& b = *next;
+  const double span = std::log(b.targetHz / a.targetHz);
+  if (!(span > 0)) return b.networkHz;
+  const double t = std::log(hz / a.targetHz) / span;
+  if (a.cPhase != b.cPhase) return t < 0.5 ? a.networkHz : b.networkHz;
+  return a.networkHz * std::exp(t * std::log(b.networkHz / a.networkHz));
+}
+
+// The network's curve, column by column across the sampled range, so that
+// its steps are drawn where they are.
+void networkCurve(Canvas& canvas, const Panel& panel, const LogAxis& axis, const std::vector<NetworkSample>& rising,
+                  bool asError) {
+  if (rising.empty()) return;
+  const int first = axis.x(rising.front().targetHz), last = axis.x(rising.back().targetHz);
+  std::optional<std::pair<int, int>> previous;
+  for (int x = first; x <= last; ++x) {
+    const double hz = x == first  ? rising.front().targetHz
+                      : x == last ? rising.back().targetHz
+                                  : std::pow(10.0, axis.firstDecade + static_cast<double>(x - kLeft) /
+                                                                          (kRight - kLeft) *
+                                                                          (axis.lastDecade - axis.firstDecade));
+    const double network = networkHzAt(rising, hz);
+    const int y = panel.y(asError ? (network / hz - 1) * 100 : network);
+    if (previous) {
+      canvas.line(previous->first, previous->second, x, y, kNetwork);
+    } else {
+      canvas.dot(x, y, kNetwork);
+    }
+    previous = std::pair{x, y};
   }
 }
 
 }  // namespace
 
 void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::vector<SweepPlotPoint>& points,
-                   const std::string& title) {
+                   const std::vector<NetworkSample>& network, const std::string& title) {
   surface.reset();
   Canvas canvas(surface, font);
   canvas.fill(kPaper);
@@ -183,7 +263,7 @@ void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::ve
   const int labelEvery = decades * 18 > 116 ? 2 : 1;
 
   // Panel 1: the frequency against the target, both on the log axis.
-  Panel frequency{40, 156, [&](double hz) { return hz > 0 ? axis.fraction(hz) : -1.0; }};
+  Panel frequency{kFrequencyTop, kFrequencyBottom, [&](double hz) { return hz > 0 ? axis.fraction(hz) : -1.0; }};
   frame(canvas, frequency, axis, "Simulated frequency against the target (Hz)");
   for (int d = axis.firstDecade; d <= axis.lastDecade; ++d) {
     if ((d - axis.firstDecade) % labelEvery == 0) gridRow(canvas, frequency, std::pow(10.0, d), decadeLabel(d));
@@ -192,13 +272,13 @@ void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::ve
 
   // Panel 2: the error, in percent of the target.
   constexpr double kErrorRange = 50;
-  Panel error{182, 282, [&](double percent) { return (percent + kErrorRange) / (2 * kErrorRange); }};
+  Panel error{kErrorTop, kErrorBottom, [&](double percent) { return (percent + kErrorRange) / (2 * kErrorRange); }};
   frame(canvas, error, axis, "Frequency error (% of the target)");
   for (double percent : {-50.0, -25.0, 0.0, 25.0, 50.0}) {
     const long whole = std::lround(percent);
     gridRow(canvas, error, percent, (whole > 0 ? "+" : "") + std::to_string(whole));
   }
-  canvas.line(kLeft + 1, error.y(0), kRight - 1, error.y(0), kReference);
+  canvas.line(kLeft + 1, error.y(0), kRight - 1, error.y(0), kReference, 3);
 
   // Panel 3: the output amplitude; the design aims at 1 V rms.
   double highest = 2;
@@ -206,25 +286,33 @@ void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::ve
     if (p.amplitudeVrms) highest = std::max(highest, *p.amplitudeVrms);
   }
   const double top = std::ceil(highest);
-  Panel amplitude{308, 408, [&](double volts) { return volts / top; }};
+  Panel amplitude{kAmplitudeTop, kAmplitudeBottom, [&](double volts) { return volts / top; }};
   frame(canvas, amplitude, axis, "Output amplitude (V rms)");
-  const int voltStep = top > 5 ? 2 : 1;
+  const int voltStep = top > 8 ? static_cast<int>(std::ceil(top / 4)) : top > 4 ? 2 : 1;
   for (int v = 0; v <= top; v += voltStep) gridRow(canvas, amplitude, v, std::to_string(v));
   canvas.line(kLeft + 1, amplitude.y(1), kRight - 1, amplitude.y(1), kReference, 3);
 
-  // The frequency axis under the last panel.
+  // The band of the runs that do not oscillate.
+  frame(canvas, kBandTop, kBandBottom, axis);
+  canvas.textRightAligned(kLeft - 4, kBandTop, "none", kInk);
+
+  // The frequency axis under the band.
   for (int d = axis.firstDecade; d <= axis.lastDecade; ++d) {
     const std::string label = decadeLabel(d);
-    canvas.text(axis.x(std::pow(10.0, d)) - static_cast<int>(label.size()) * 4, amplitude.bottom + 4, label, kInk);
+    canvas.text(axis.x(std::pow(10.0, d)) - static_cast<int>(label.size()) * 4, kAxisLabels, label, kInk);
   }
-  canvas.text(kLeft + (kRight - kLeft) / 2 - 84, amplitude.bottom + 22, "Design frequency (Hz)", kInk);
+  canvas.text(kLeft + (kRight - kLeft) / 2 - 84, kAxisCaption, "Design frequency (Hz)", kInk);
 
   // The data.
-  std::vector<std::optional<std::pair<int, double>>> network, simulatedHz, networkError, simulatedError, volts;
+  std::vector<NetworkSample> rising = network;
+  std::stable_sort(rising.begin(), rising.end(),
+                   [](const NetworkSample& a, const NetworkSample& b) { return a.targetHz < b.targetHz; });
+  networkCurve(canvas, frequency, axis, rising, false);
+  networkCurve(canvas, error, axis, rising, true);
+
+  std::vector<std::optional<std::pair<int, double>>> simulatedHz, simulatedError, volts;
   for (const SweepPlotPoint& p : points) {
     const int x = axis.x(p.targetHz);
-    network.emplace_back(std::pair{x, p.networkHz});
-    networkError.emplace_back(std::pair{x, (p.networkHz / p.targetHz - 1) * 100});
     if (p.oscillates && p.simulatedHz) {
       simulatedHz.emplace_back(std::pair{x, *p.simulatedHz});
       simulatedError.emplace_back(std::pair{x, (*p.simulatedHz / p.targetHz - 1) * 100});
@@ -235,33 +323,33 @@ void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::ve
       volts.emplace_back();
     }
   }
-  series(canvas, frequency, network, kNetwork, false);
-  series(canvas, error, networkError, kNetwork, false);
-  series(canvas, frequency, simulatedHz, kSimulated, true);
-  series(canvas, error, simulatedError, kSimulated, true);
-  series(canvas, amplitude, volts, kSimulated, true);
+  series(canvas, frequency, simulatedHz, kSimulated);
+  series(canvas, error, simulatedError, kSimulated);
+  series(canvas, amplitude, volts, kSimulated);
   for (const SweepPlotPoint& p : points) {
-    if (!p.simulated || p.oscillates) continue;
-    const int x = axis.x(p.targetHz);
-    for (const Panel* panel : {&frequency, &error, &amplitude}) canvas.cross(x, panel->bottom - 5, kFailure);
+    if (p.simulated && !p.oscillates) canvas.cross(axis.x(p.targetHz), (kBandTop + kBandBottom) / 2, kFailure);
   }
 
-  // Legend.
-  const int y = 452;
-  canvas.square(kLeft + 4, y + 8, kSimulated);
-  canvas.text(kLeft + 14, y, "simulated", kInk);
-  canvas.line(kLeft + 104, y + 8, kLeft + 124, y + 8, kNetwork);
-  canvas.text(kLeft + 130, y, "0.065/(R3 C3), standard C3", kInk);
-  canvas.cross(kLeft + 354, y + 8, kFailure);
-  canvas.text(kLeft + 364, y, "does not oscillate", kInk);
+  // Legend, in two rows.
+  const int y1 = kLegend, y2 = kLegend + 18;
+  canvas.square(kLeft + 4, y1 + 8, kSimulated);
+  canvas.text(kLeft + 14, y1, "simulated", kInk);
+  canvas.line(kLeft + 96, y1 + 8, kLeft + 116, y1 + 8, kNetwork);
+  canvas.text(kLeft + 122, y1, "0.065/(R3 C3), standard C3", kInk);
+  canvas.line(kLeft + 346, y1 + 8, kLeft + 366, y1 + 8, kReference, 3);
+  canvas.text(kLeft + 372, y1, "target", kInk);
+  arrowhead(canvas, kLeft + 4, y2 + 5, 1, kSimulated);
+  canvas.text(kLeft + 14, y2, "beyond the scale", kInk);
+  canvas.cross(kLeft + 154, y2 + 8, kFailure);
+  canvas.text(kLeft + 164, y2, "does not oscillate (band \"none\")", kInk);
 }
 
-bool writeSweepPlot(const std::vector<SweepPlotPoint>& points, const std::string& title,
-                    const std::filesystem::path& file, std::string* error) {
+bool writeSweepPlot(const std::vector<SweepPlotPoint>& points, const std::vector<NetworkSample>& network,
+                    const std::string& title, const std::filesystem::path& file, std::string* error) {
   auto font = Font8x16::load(defaultDataDirectory() / kFontFileName, error);
   if (!font) return false;
   GraphicsSurface surface;
-  drawSweepPlot(surface, *font, points, title);
+  drawSweepPlot(surface, *font, points, network, title);
   return writePng(surface, file, error);
 }
 

@@ -14,24 +14,32 @@ class GraphicsSurface;
 
 struct SweepPlotPoint {
   double targetHz = 0;
-  // What the design's own relation f = 0.065 / (rPhase x cPhase) gives with
-  // the standard phase capacitor: the error that the capacitor series
-  // alone makes.
-  double networkHz = 0;
-  bool simulated = false;
+  bool simulated = false;  // a simulation ran to a verdict
   bool oscillates = false;
   std::optional<double> simulatedHz;    // with `oscillates`
   std::optional<double> amplitudeVrms;  // with `oscillates`
 };
 
+// What the design's own relation f = 0.065 / (rPhase x cPhase) gives at
+// one design frequency with the standard phase capacitor chosen there: the
+// error that the capacitor series alone makes. Between samples with the
+// same capacitor the curve is smooth; where the capacitor changes it steps.
+struct NetworkSample {
+  double targetHz = 0;
+  double networkHz = 0;
+  double cPhase = 0;
+};
+
 // Paints the whole surface (white background) with the three panels, the
-// frequency axis and a legend; `title` goes on the top line.
+// band of the runs that do not oscillate under them, the frequency axis and
+// a legend; `title` goes on the top line. A measurement beyond a panel's
+// scale is an arrow on the panel's edge, pointing the way it lies.
 void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::vector<SweepPlotPoint>& points,
-                   const std::string& title);
+                   const std::vector<NetworkSample>& network, const std::string& title);
 
 // Draws and writes the picture; false and the reason in `error` when the
 // font or the file fails.
-bool writeSweepPlot(const std::vector<SweepPlotPoint>& points, const std::string& title,
-                    const std::filesystem::path& file, std::string* error);
+bool writeSweepPlot(const std::vector<SweepPlotPoint>& points, const std::vector<NetworkSample>& network,
+                    const std::string& title, const std::filesystem::path& file, std::string* error);
 
 }  // namespace quarlent
