@@ -43,6 +43,35 @@ TEST(TerminalFaults, TerminatingSignalsAtEachScreenGiveTheTerminalBack) {
   }
 }
 
+// Every other signal whose default action would end the program takes the
+// same way out as SIGTERM; each is tried at one of the screens in turn.
+TEST(TerminalFaults, EverySignalThatWouldEndTheProgramGivesTheTerminalBack) {
+  std::vector<SignalCase> cases = {
+      {"SIGQUIT", SIGQUIT}, {"SIGPIPE", SIGPIPE},     {"SIGALRM", SIGALRM}, {"SIGUSR1", SIGUSR1},
+      {"SIGUSR2", SIGUSR2}, {"SIGXCPU", SIGXCPU},     {"SIGXFSZ", SIGXFSZ}, {"SIGVTALRM", SIGVTALRM},
+      {"SIGPROF", SIGPROF}, {"SIGTRAP", SIGTRAP},     {"SIGSYS", SIGSYS},   {"SIGIO", SIGIO},
+      {"SIGPWR", SIGPWR},   {"SIGSTKFLT", SIGSTKFLT},
+  };
+  std::vector<std::string> realTime;
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) realTime.push_back("SIGRTMIN+" + std::to_string(sig - SIGRTMIN));
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    cases.push_back({realTime[static_cast<std::size_t>(sig - SIGRTMIN)].c_str(), sig});
+  }
+  std::size_t turn = 0;
+  for (const SignalCase& sig : cases) {
+    const Screen screen = kScreens[turn++ % std::size(kScreens)];
+    SCOPED_TRACE(std::string(sig.name) + " at the " + screenName(screen) + " screen");
+    PtySession s(programArguments(), kRows, kColumns);
+    ASSERT_TRUE(reach(s, screen)) << s.screenText();
+    s.signal(sig.number);
+    const std::optional<int> status = s.waitExit();
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 128 + sig.number);
+    expectTerminalRestored(s);
+    expectUserScreenBack(s);
+  }
+}
+
 // The fatal report's key wait ends on a signal as on a key: the report's
 // status and its message on the user's screen.
 TEST(TerminalFaults, TerminatingSignalsDuringTheFatalReportEndItAsAKeyWould) {

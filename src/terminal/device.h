@@ -4,7 +4,8 @@
 //
 // Construction takes the terminal over (alternate screen, raw keys, no
 // echo, cursor hidden); restore() or destruction gives it back exactly as
-// it was. A terminating signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) makes
+// it was. A terminating signal (any whose default action ends the program
+// without a fault: SIGTERM, SIGHUP, SIGINT, SIGPIPE, SIGUSR1, ...) makes
 // readKey report the input closed with that signal, so that the program
 // unwinds to its entry point; the entry point restores the terminal and
 // exits with 128 + the signal. A crash restores the terminal from the

@@ -722,7 +722,10 @@ TEST(TerminalDeviceScreen, PixelPictureSentOnceAtTheGridOriginThenRepaintedOver)
 // ============================================================================
 
 TEST(TerminalDeviceExit, TerminatingSignalClosesTheInputWithTheSignal) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  std::vector<int> signals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGPIPE, SIGALRM,  SIGUSR1,   SIGUSR2, SIGXCPU,
+                              SIGXFSZ, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,  SIGIO,    SIGPWR,    SIGSTKFLT};
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+  for (int sig : signals) {
     SCOPED_TRACE(strsignal(sig));
     EmulatedTerminal terminal(25, 80);
     TerminalDevice device(terminal.options());

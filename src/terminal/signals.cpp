@@ -10,11 +10,11 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace quarlent {
 namespace {
 
-constexpr std::array kTerminating = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::array kFatal = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // ---- State shared with the handlers (only lock-free scalars and buffers
@@ -96,6 +96,17 @@ void install(int sig, void (*handler)(int)) {
 
 }  // namespace
 
+const std::vector<int>& terminatingSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> list = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
+                             SIGUSR2, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,
+                             SIGIO,   SIGPWR,    SIGSTKFLT};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) list.push_back(sig);
+    return list;
+  }();
+  return signals;
+}
+
 TerminalSignals::TerminalSignals() {
   if (gActive) throw std::runtime_error("the terminal is already in use");
   int fds[2];
@@ -108,14 +119,14 @@ TerminalSignals::TerminalSignals() {
   gResize = 0;
   gEmergencyArmed = 0;
   gActive = 1;
-  for (int sig : kTerminating) install(sig, onTerminating);
+  for (int sig : terminatingSignals()) install(sig, onTerminating);
   install(SIGWINCH, onResize);
   for (int sig : kFatal) install(sig, onFatal);
 }
 
 TerminalSignals::~TerminalSignals() {
   gEmergencyArmed = 0;
-  for (int sig : kTerminating) sigaction(sig, &gPrevious[sig], nullptr);
+  for (int sig : terminatingSignals()) sigaction(sig, &gPrevious[sig], nullptr);
   sigaction(SIGWINCH, &gPrevious[SIGWINCH], nullptr);
   for (int sig : kFatal) sigaction(sig, &gPrevious[sig], nullptr);
   close(gWakeRead);

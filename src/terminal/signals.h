@@ -2,19 +2,26 @@
 // The signals that concern the terminal front end, for as long as it holds
 // the terminal (one holder at a time; the handlers are process-wide).
 //
-// - SIGTERM, SIGHUP, SIGINT, SIGQUIT: the handler only records the signal
-//   and wakes the key wait; the program then ends by unwinding, so that the
-//   terminal is restored on the ordinary path. A second one before that
-//   (the program is not reading keys) restores the terminal from the
-//   handler and ends the program by the signal.
+// - Every signal whose default action ends the program without a fault
+//   (terminatingSignals(): SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
+//   SIGALRM, the user, timer and limit signals, the real-time ones, ...):
+//   the handler only records the signal and wakes the key wait; the
+//   program then ends by unwinding, so that the terminal is restored on
+//   the ordinary path. A second one before that (the program is not
+//   reading keys) restores the terminal from the handler and ends the
+//   program by the signal.
 // - SIGWINCH: recorded and wakes the key wait, which redraws.
 // - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: the last resort. The handler
 //   writes the reset bytes set by setEmergencyRestore, puts the saved line
 //   settings back, and lets the signal take its previous course.
 #include <string_view>
 #include <termios.h>
+#include <vector>
 
 namespace quarlent {
+
+// The signals treated as a request to end, in the order they are handled.
+const std::vector<int>& terminatingSignals();
 
 class TerminalSignals {
  public:
