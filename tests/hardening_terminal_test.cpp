@@ -90,6 +90,36 @@ TEST(TerminalFaults, TerminatingSignalsDuringTheFatalReportEndItAsAKeyWould) {
   }
 }
 
+// ---- Terminal types it cannot use ------------------------------------------------
+
+// A TERM the program cannot drive ends it before it draws anything, as a
+// usage error, with a message that names what TERM holds and what to set.
+TEST(TerminalFaults, UnusableTerminalTypeIsAUsageErrorThatSaysWhatToSet) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> prefix;  // run the program under this
+    std::string named;                // how the message names the value
+  };
+  const Case cases[] = {
+      {"unset", {"/usr/bin/env", "-u", "TERM"}, "TERM is not set"},
+      {"empty", {"/usr/bin/env", "TERM="}, "TERM is empty"},
+      {"dumb", {"/usr/bin/env", "TERM=dumb"}, "the terminal type TERM=\"dumb\" cannot place the cursor"},
+      {"unknown", {"/usr/bin/env", "TERM=no-such-terminal"}, "unknown terminal type TERM=\"no-such-terminal\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv = c.prefix;
+    for (const std::string& arg : programArguments()) argv.push_back(arg);
+    PtySession s(argv, kRows, kColumns);
+    EXPECT_EQ(s.waitExit(), std::optional<int>(2));
+    const std::string& said = s.output();
+    EXPECT_NE(said.find("quarlent: " + c.named), std::string::npos) << said;
+    EXPECT_NE(said.find("for example TERM=xterm-256color"), std::string::npos) << said;
+    EXPECT_EQ(said.find("\x1b"), std::string::npos) << "nothing sent to the terminal: " << said;
+    expectTerminalRestored(s);
+  }
+}
+
 // ---- Size changes -----------------------------------------------------------------
 
 TEST(TerminalFaults, ScreenComesBackAfterTheTerminalWasTooSmall) {

@@ -36,6 +36,9 @@ int runCalculator(const CommandLine& commandLine, const TableLocation& tables) {
     TerminalOptions options;
     options.graphics = commandLine.graphics;
     device = std::make_unique<TerminalDevice>(options);
+  } catch (const UnusableTerminalType& fault) {
+    std::cerr << "quarlent: " << fault.what() << "\n";
+    return kExitUsage;
   } catch (const std::exception& fault) {
     std::cerr << "quarlent: " << fault.what() << "\n";
     return 1;

@@ -168,13 +168,20 @@ void TerminalDevice::State::saveLineSettings() {
 // The terminal type to use, looked up before anything goes to the terminal
 // (and before newterm(), which on an unknown type fails but keeps memory).
 std::string TerminalDevice::State::checkTerminalType() const {
+  const bool fromEnvironment = options.terminalType.empty();
   const char* envType = std::getenv("TERM");
-  const std::string type = !options.terminalType.empty() ? options.terminalType : envType ? envType : "";
-  switch (type.empty() ? TerminfoEntry::kMissing : lookUpTerminfo(type)) {
+  const std::string type = !fromEnvironment ? options.terminalType : envType ? envType : "";
+  const std::string named = fromEnvironment ? "TERM=\"" + type + "\"" : "\"" + type + "\"";
+  const std::string remedy = "; set TERM to the type of this terminal, for example TERM=xterm-256color";
+  if (fromEnvironment && envType == nullptr) {
+    throw UnusableTerminalType("TERM is not set: the terminal type is unknown" + remedy);
+  }
+  if (type.empty()) throw UnusableTerminalType("TERM is empty: the terminal type is unknown" + remedy);
+  switch (lookUpTerminfo(type)) {
     case TerminfoEntry::kMissing:
-      throw std::runtime_error("unknown terminal type \"" + type + "\"");
+      throw UnusableTerminalType("unknown terminal type " + named + remedy);
     case TerminfoEntry::kNoAddressing:
-      throw std::runtime_error("the terminal type \"" + type + "\" cannot place the cursor");
+      throw UnusableTerminalType("the terminal type " + named + " cannot place the cursor" + remedy);
     case TerminfoEntry::kUsable:
       break;
   }
@@ -211,7 +218,10 @@ void TerminalDevice::State::startCurses(const std::string& type) {
   output = fdopen(dup(options.outputFd), "w");
   if (input == nullptr || output == nullptr) throw std::runtime_error("cannot open the terminal");
   screen = newterm(type.c_str(), output, input);
-  if (screen == nullptr) throw std::runtime_error("cannot use the terminal type \"" + type + "\"");
+  if (screen == nullptr) {
+    throw UnusableTerminalType("cannot use the terminal type \"" + type +
+                               "\"; set TERM to the type of this terminal, for example TERM=xterm-256color");
+  }
   set_term(screen);
   raw();  // Ctrl+C, Ctrl+S, Ctrl+Z arrive as keys
   noecho();

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -45,12 +46,20 @@ struct TerminalOptions {
 // True when standard input and output are both a terminal.
 bool terminalAvailable();
 
+// The terminal type names no terminal the device can drive: TERM unset or
+// empty, unknown to the terminfo database, or one that cannot place the
+// cursor ("dumb"). The message names the type and what to set instead.
+class UnusableTerminalType : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class TerminalDevice final : public ConsoleDevice {
  public:
   // Takes the terminal over. Throws std::invalid_argument for an unknown
-  // `graphics` text, std::runtime_error when the input is not a terminal
-  // or the terminal type is unknown or cannot place the cursor ("dumb");
-  // the terminal is then left as it was.
+  // `graphics` text, UnusableTerminalType for a terminal type it cannot
+  // use, std::runtime_error when the input is not a terminal; the terminal
+  // is then left as it was.
   explicit TerminalDevice(const TerminalOptions& options = {});
   ~TerminalDevice() override;
   TerminalDevice(const TerminalDevice&) = delete;

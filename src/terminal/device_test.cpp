@@ -811,8 +811,8 @@ TEST(TerminalDeviceExit, RefusesWhatItCannotUseAndChangesNothing) {
   EmulatedTerminal terminal(25, 80);
   const termios settings = terminal.settings();
   EXPECT_THROW(TerminalDevice(terminal.options("xterm-256color", "pixels")), std::invalid_argument);
-  EXPECT_THROW(TerminalDevice(terminal.options("no-such-terminal-type")), std::runtime_error);
-  EXPECT_THROW(TerminalDevice(terminal.options("dumb")), std::runtime_error);
+  EXPECT_THROW(TerminalDevice(terminal.options("no-such-terminal-type")), UnusableTerminalType);
+  EXPECT_THROW(TerminalDevice(terminal.options("dumb")), UnusableTerminalType);
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   EXPECT_THROW(TerminalDevice(TerminalOptions{"cells", pipeFds[0], pipeFds[1], "xterm-256color"}),
