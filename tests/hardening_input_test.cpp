@@ -188,6 +188,52 @@ TEST(EdgeInputsInTheTerminal, MultibyteCharactersAreTakenOrRefusedWhole) {
   EXPECT_EQ(s.waitExit(), std::optional<int>(0));
 }
 
+// Control sequences that are no key, as a terminal sends them when another
+// program left a report switched on or an answer comes late, are dropped
+// whole: the answer typed so far stays, and nothing of them is typed. A
+// lone Esc still erases the answer.
+TEST(EdgeInputsInTheTerminal, ControlSequencesThatAreNoKeyLeaveTheAnswerAlone) {
+  const struct {
+    const char* name;
+    const char* bytes;
+  } cases[] = {
+      {"focus in", "\x1b[I"},
+      {"mouse report, SGR form", "\x1b[<0;10;10M"},
+      {"mouse report, X10 form", "\x1b[M *+"},
+      {"cursor report", "\x1b[12;40R"},
+      {"kitty key", "\x1b[97;5u"},
+      {"paste end", "\x1b[201~"},
+      {"F20", "\x1b[34~"},
+      {"OSC reply", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+      {"DCS reply", "\x1bP1$r0m\x1b\\"},
+      {"device attributes", "\x1b[?62;4c"},
+  };
+  PtySession s(programArguments(), kRows, kColumns);
+  ASSERT_TRUE(reach(s, Screen::kEntry)) << s.screenText();
+  const std::string prompt = "Frequency (in Hertz)=";
+  const auto answer = [&] {
+    const std::string row = s.rowText(8);
+    const std::size_t at = row.find(prompt);
+    if (at == std::string::npos) return std::string("(no prompt)");
+    const std::string rest = row.substr(at + prompt.size());
+    const std::size_t start = rest.find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : rest.substr(start, rest.find_last_not_of(' ') + 1 - start);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.send("7");
+    s.send(c.bytes);
+    s.send("0");
+    EXPECT_TRUE(s.waitUntil([&] { return answer() == "70"; })) << s.screenText();
+    s.send("\x1b");  // alone: erases the answer
+    EXPECT_TRUE(s.waitUntil([&] { return answer().empty(); })) << s.screenText();
+  }
+  s.send("1000\r\r\r");
+  EXPECT_TRUE(s.waitUntil([&] { return showing(s, Screen::kResults); })) << s.screenText();
+  s.send("n");
+  EXPECT_EQ(s.waitExit(), std::optional<int>(0));
+}
+
 // A whole session pasted at once, with the commas and quotes of a list
 // copied from elsewhere: every refused line is asked again, and what the
 // quotes hold is the answer.

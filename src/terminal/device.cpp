@@ -133,7 +133,7 @@ struct TerminalDevice::State {
   void resize();
   DecodedKey decodeInput(int first);
   std::optional<DecodedKey> nextDecoded();
-  bool skipTerminalReply(int next);
+  std::optional<DecodedKey> readControlSequence(int next);
   bool waitForInput(std::optional<std::chrono::steady_clock::time_point> deadline, bool& timedOut);
 };
 
@@ -247,6 +247,9 @@ void TerminalDevice::State::startColours() {
 }
 
 void TerminalDevice::State::learnKeys() {
+  // Mouse reports are control sequences like any other, read whole and
+  // dropped; ncurses would take their first bytes as a key of their own.
+  keyok(KEY_MOUSE, FALSE);
   for (const KeySequence& alternative : alternativeKeySequences()) {
     if (key_defined(alternative.bytes) == 0) define_key(alternative.bytes, alternative.keycode);
   }
@@ -507,8 +510,10 @@ std::optional<DecodedKey> TerminalDevice::State::nextDecoded() {
     // Alt with a key arrives as Esc and the key at once; ncurses has
     // already waited the Esc delay for it.
     const int next = wgetch(stdscr);
-    if (next != ERR) {
-      if (skipTerminalReply(next)) return DecodedKey::ignored();
+    if (next == keycode::kEscape) {
+      ungetch(next);  // a key or a sequence of its own begins there
+    } else if (next != ERR) {
+      if (std::optional<DecodedKey> sequence = readControlSequence(next)) return *sequence;
       if (next < 0x80) {
         if (auto alt = altKeyFor(static_cast<char32_t>(next))) return DecodedKey::of(*alt);
       }
@@ -518,28 +523,36 @@ std::optional<DecodedKey> TerminalDevice::State::nextDecoded() {
   return decodeInput(first);
 }
 
-// After an Esc and `next`: reads on while the input may be an answer of
-// the terminal (one to the graphics query that came after its wait) and
-// drops it whole. Anything else goes back to be read as keys.
-bool TerminalDevice::State::skipTerminalReply(int next) {
-  if (next != '[' && next != '_') return false;
-  std::vector<int> read{next};
+// After an Esc and `next`: reads on while the input may be a control
+// sequence (a reply or report of the terminal, a key of another keyboard
+// protocol) and drops it whole, or gives the key it is should ncurses have
+// missed it. Anything else goes back to be read as keys.
+std::optional<DecodedKey> TerminalDevice::State::readControlSequence(int next) {
+  if (next >= 0x100) return std::nullopt;
   std::string bytes{static_cast<char>(keycode::kEscape), static_cast<char>(next)};
+  SequenceMatch match = matchControlSequence(bytes);
+  if (match != SequenceMatch::kPartial) return std::nullopt;
+  std::vector<int> read{next};
   wtimeout(stdscr, kEscapeDelayMs);
-  ReplyMatch match = matchTerminalReply(bytes);
-  while (match == ReplyMatch::kPartial) {
+  while (match == SequenceMatch::kPartial) {
     const int more = wgetch(stdscr);
     if (more == ERR) break;
     read.push_back(more);
-    if (more >= 0x100) break;  // a key code: no reply has one
+    if (more >= 0x100) {  // a key code: no sequence holds one
+      match = SequenceMatch::kNone;
+      break;
+    }
     bytes += static_cast<char>(more);
-    match = matchTerminalReply(bytes);
+    match = matchControlSequence(bytes);
   }
   nodelay(stdscr, TRUE);
-  if (match == ReplyMatch::kWhole) return true;
+  if (match == SequenceMatch::kWhole) {
+    const int code = key_defined(bytes.c_str());
+    return code > 0 ? decoder.decodeKeycode(code) : DecodedKey::ignored();
+  }
   // All but `next`, which the caller still holds, go back in their order.
   for (auto it = read.rbegin(); it + 1 != read.rend(); ++it) ungetch(*it);
-  return false;
+  return std::nullopt;
 }
 
 // Waits until the terminal or a signal has something, or the deadline.

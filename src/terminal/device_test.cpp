@@ -334,34 +334,68 @@ TEST(TerminalDeviceKeys, EscFollowedByAKeyWithoutAltCodeGivesBoth) {
   EXPECT_EQ(device.readKey(std::nullopt).key, Key::character('!'));
 }
 
-// The terminal's answer to the graphics query, come after its wait, is no
-// typing; bytes that only begin like one are the keys they always were.
-TEST(TerminalDeviceKeys, LateAnswersOfTheTerminalAreNoKeys) {
+// Control sequences that are no key (late answers of the terminal, reports
+// another program left switched on, keys of other keyboard protocols) are
+// no typing; bytes that only begin like one are the keys they always were.
+TEST(TerminalDeviceKeys, ControlSequencesThatAreNoKeyAreDroppedWhole) {
   const struct {
     const char* name;
-    const char* bytes;  // followed by "a"
+    std::string bytes;  // followed by "a"
     std::vector<Key> before;
   } cases[] = {
       {"device attributes", "\x1b[?62;4c", {}},
       {"kitty graphics", "\x1b_Gi=31;OK\x1b\\", {}},
       {"both, one after the other", "\x1b_Gi=31;OK\x1b\\\x1b[?1;2c", {}},
-      {"Esc [ then text", "\x1b[?x", {Key::character(27), Key::character('['), Key::character('?'), Key::character('x')}},
+      {"focus in and out", "\x1b[I\x1b[O", {}},
+      {"mouse press and release, SGR form", "\x1b[<0;10;10M\x1b[<0;10;10m", {}},
+      {"mouse press, X10 form", "\x1b[M *+", {}},
+      {"cursor report", "\x1b[12;40R", {}},
+      {"kitty key", "\x1b[97;5u", {}},
+      {"bracketed paste around text", "\x1b[200~7\x1b[201~", {Key::character('7')}},
+      {"F20, vt220", "\x1b[34~", {}},
+      {"unknown SS3", "\x1bOx", {}},
+      {"OSC colour reply, BEL", "\x1b]11;rgb:0000/0000/0000\a", {}},
+      {"OSC colour reply, ST", "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\", {}},
+      {"DCS status reply", "\x1bP1$r0m\x1b\\", {}},
+      {"Esc, then a report", "\x1b\x1b[I", {Key::character(27)}},
+      {"a key, then a report", "\x1b[A\x1b[I", {Key::extended(72)}},
+      {"Esc [ then no sequence", std::string("\x1b[1\xc3\xa9"),
+       {Key::character(27), Key::character('['), Key::character('1'), Key::character(130)}},
       {"Esc _ then text", "\x1b_G", {Key::character(27), Key::character('_'), Key::character('G')}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EmulatedTerminal terminal(25, 80);
-    TerminalDevice device(terminal.options());
-    terminal.type(std::string(c.bytes) + "a");
-    for (const Key& key : c.before) {
+  // xterm's entry names "Esc [ <" as the mouse key, screen's "Esc [ M".
+  for (const char* type : {"xterm-256color", "screen"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(type) + ": " + c.name);
+      EmulatedTerminal terminal(25, 80);
+      TerminalDevice device(terminal.options(type));
+      terminal.type(c.bytes + "a");
+      for (const Key& key : c.before) {
+        const KeyRead read = device.readKey(milliseconds(5000));
+        ASSERT_EQ(read.status, KeyRead::Status::kKey);
+        EXPECT_EQ(read.key, key);
+      }
       const KeyRead read = device.readKey(milliseconds(5000));
       ASSERT_EQ(read.status, KeyRead::Status::kKey);
-      EXPECT_EQ(read.key, key);
+      EXPECT_EQ(read.key, Key::character('a'));
+      EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
     }
+  }
+}
+
+// Esc with a letter that may begin a sequence is Alt with the letter when
+// nothing follows it.
+TEST(TerminalDeviceKeys, AltWithALetterThatMayBeginASequence) {
+  for (const auto& [bytes, key] : {std::pair{"\x1bO", Key::extended(24)}, std::pair{"\x1bP", Key::extended(25)},
+                                   std::pair{"\x1bX", Key::extended(45)}}) {
+    SCOPED_TRACE(bytes);
+    EmulatedTerminal terminal(25, 80);
+    TerminalDevice device(terminal.options());
+    terminal.type(bytes);
     const KeyRead read = device.readKey(milliseconds(5000));
     ASSERT_EQ(read.status, KeyRead::Status::kKey);
-    EXPECT_EQ(read.key, Key::character('a'));
-    EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+    EXPECT_EQ(read.key, key);
+    EXPECT_EQ(device.readKey(milliseconds(100)).status, KeyRead::Status::kTimeout);
   }
 }
 

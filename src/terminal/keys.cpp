@@ -172,37 +172,57 @@ std::optional<Key> altKeyFor(char32_t ch) {
   return std::nullopt;
 }
 
-ReplyMatch matchTerminalReply(std::string_view bytes) {
-  // An application program command longer than this is not an answer to
-  // anything the program asked.
-  constexpr std::size_t kLongestCommand = 512;
-  constexpr std::string_view kAttributes = "\x1b[?";
-  constexpr std::string_view kCommand = "\x1b_";
-  constexpr std::string_view kTerminator = "\x1b\\";
+SequenceMatch matchControlSequence(std::string_view bytes) {
+  // Longer than these, a sequence is not one that a terminal sends.
+  constexpr std::size_t kLongestControl = 64;
+  constexpr std::size_t kLongestString = 4096;
+  constexpr std::size_t kMouseReport = 6;  // Esc [ M and three bytes
+  const auto in = [](char ch, int low, int high) {
+    const auto byte = static_cast<unsigned char>(ch);
+    return byte >= low && byte <= high;
+  };
 
-  const bool command = bytes.size() >= 2 && bytes[1] == '_';
-  const std::string_view introducer = command ? kCommand : kAttributes;
-  const std::size_t head = std::min(bytes.size(), introducer.size());
-  if (bytes.substr(0, head) != introducer.substr(0, head)) return ReplyMatch::kNone;
-  if (bytes.size() <= introducer.size()) return ReplyMatch::kPartial;
-  const std::string_view body = bytes.substr(introducer.size());
-
-  if (!command) {
-    for (std::size_t i = 0; i < body.size(); ++i) {
-      const char ch = body[i];
-      if (ch == 'c') return i + 1 == body.size() ? ReplyMatch::kWhole : ReplyMatch::kNone;
-      if ((ch < '0' || ch > '9') && ch != ';') return ReplyMatch::kNone;
+  if (bytes.empty() || bytes[0] != '\x1b') return SequenceMatch::kNone;
+  if (bytes.size() == 1) return SequenceMatch::kPartial;
+  const char kind = bytes[1];
+  const std::string_view body = bytes.substr(2);
+  switch (kind) {
+    case '[':
+    case 'O': {
+      if (kind == '[' && !body.empty() && body[0] == 'M') {
+        if (bytes.size() > kMouseReport) return SequenceMatch::kNone;
+        return bytes.size() == kMouseReport ? SequenceMatch::kWhole : SequenceMatch::kPartial;
+      }
+      if (bytes.size() > kLongestControl) return SequenceMatch::kNone;
+      std::size_t i = 0;
+      while (i < body.size() && in(body[i], 0x30, 0x3F)) ++i;
+      if (kind == '[') {
+        while (i < body.size() && in(body[i], 0x20, 0x2F)) ++i;
+      }
+      if (i == body.size()) return SequenceMatch::kPartial;
+      if (!in(body[i], 0x40, 0x7E)) return SequenceMatch::kNone;
+      return i + 1 == body.size() ? SequenceMatch::kWhole : SequenceMatch::kNone;
     }
-    return ReplyMatch::kPartial;
+    case ']':
+    case 'P':
+    case '_':
+    case '^':
+    case 'X': {
+      if (bytes.size() > kLongestString) return SequenceMatch::kNone;
+      for (std::size_t i = 0; i < body.size(); ++i) {
+        const bool last = i + 1 == body.size();
+        if (kind == ']' && body[i] == '\a') return last ? SequenceMatch::kWhole : SequenceMatch::kNone;
+        if (body[i] != '\x1b') continue;
+        // An Esc inside the string is allowed only as the terminator's start.
+        if (last) return SequenceMatch::kPartial;
+        if (body[i + 1] != '\\') return SequenceMatch::kNone;
+        return i + 2 == body.size() ? SequenceMatch::kWhole : SequenceMatch::kNone;
+      }
+      return SequenceMatch::kPartial;
+    }
+    default:
+      return SequenceMatch::kNone;
   }
-  if (bytes.size() > kLongestCommand) return ReplyMatch::kNone;
-  const std::size_t end = body.find(kTerminator);
-  if (end == std::string_view::npos) {
-    // An Esc inside the command is allowed only as the terminator's start.
-    const std::size_t esc = body.find('\x1b');
-    return esc == std::string_view::npos || esc + 1 == body.size() ? ReplyMatch::kPartial : ReplyMatch::kNone;
-  }
-  return end + kTerminator.size() == body.size() ? ReplyMatch::kWhole : ReplyMatch::kNone;
 }
 
 }  // namespace quarlent

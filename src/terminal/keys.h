@@ -97,18 +97,24 @@ std::optional<char32_t> decodeUtf8(std::string_view bytes);
 // `ch`; std::nullopt for a character that has no Alt scan code.
 std::optional<Key> altKeyFor(char32_t ch);
 
-// Answers of the terminal that reach the program as input: the reply to the
-// device attributes query (CSI ? Ps ; ... c) and application program
-// commands (ESC _ ... ESC \), which is how the kitty graphics query is
-// answered. They come in when the terminal answered the start-up query too
-// late; no key sends either.
-enum class ReplyMatch {
-  kNone,     // these bytes are no reply
-  kPartial,  // the start of a reply, or of a key
-  kWhole,    // exactly one whole reply
+// Control sequences that reach the program as input without being a key it
+// knows: answers of the terminal (device attributes, the kitty graphics
+// reply, colour and status reports), reports that another program left
+// switched on (focus, mouse, bracketed paste), and keys of other keyboard
+// protocols. Each is dropped whole, not typed. The forms, after Esc:
+//   [ params intermediates final     CSI; "[M" and three bytes: a mouse report
+//   O params final                   SS3
+//   ] ... BEL or Esc \               OSC
+//   P, _, ^ or X ... Esc \           DCS, APC, PM, SOS
+// with params 0x30..0x3F, intermediates 0x20..0x2F, final 0x40..0x7E.
+enum class SequenceMatch {
+  kNone,     // these bytes are no control sequence
+  kPartial,  // the start of one
+  kWhole,    // exactly one whole sequence
 };
-//   "\x1b[?62;4c" -> kWhole   "\x1b[?62" -> kPartial   "\x1b[A" -> kNone
-//   "\x1b_Gi=31;OK\x1b\\" -> kWhole   "\x1b_Gi=31" -> kPartial
-ReplyMatch matchTerminalReply(std::string_view bytes);
+//   "\x1b[?62;4c" -> kWhole   "\x1b[?62" -> kPartial   "\x1b[<0;10;10M" -> kWhole
+//   "\x1b_Gi=31;OK\x1b\\" -> kWhole   "\x1b_Gi=31" -> kPartial   "\x1b[1\xc3" -> kNone
+//   "\x1bO" -> kPartial (Alt+O when nothing follows)   "\x1bx" -> kNone
+SequenceMatch matchControlSequence(std::string_view bytes);
 
 }  // namespace quarlent

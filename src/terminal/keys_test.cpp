@@ -151,28 +151,58 @@ TEST(TerminalKeys, AltWithLetterOrDigit) {
   }
 }
 
-TEST(TerminalKeys, AnswersOfTheTerminalAreToldFromKeys) {
+TEST(TerminalKeys, ControlSequencesAreToldFromKeys) {
   const struct {
+    const char* name;
     const char* bytes;
-    ReplyMatch expected;
+    SequenceMatch expected;
   } cases[] = {
-      {"\x1b[?62;4c", ReplyMatch::kWhole},          {"\x1b[?1;2c", ReplyMatch::kWhole},
-      {"\x1b[?c", ReplyMatch::kWhole},              {"\x1b[?62;4", ReplyMatch::kPartial},
-      {"\x1b[", ReplyMatch::kPartial},              {"\x1b", ReplyMatch::kPartial},
-      {"\x1b[A", ReplyMatch::kNone},                {"\x1b[1;5D", ReplyMatch::kNone},
-      {"\x1b[?62;4cx", ReplyMatch::kNone},          {"\x1b[?6x", ReplyMatch::kNone},
-      {"\x1b_Gi=31;OK\x1b\\", ReplyMatch::kWhole}, {"\x1b_Gi=31;EINVAL:bad\x1b\\", ReplyMatch::kWhole},
-      {"\x1b_Gi=31;OK", ReplyMatch::kPartial},      {"\x1b_Gi=31;OK\x1b", ReplyMatch::kPartial},
-      {"\x1b_", ReplyMatch::kPartial},              {"\x1b_G\x1bx", ReplyMatch::kNone},
-      {"\x1b_G\x1b\\x", ReplyMatch::kNone},       {"a", ReplyMatch::kNone},
-      {"\x1bO", ReplyMatch::kNone},
+      {"device attributes", "\x1b[?62;4c", SequenceMatch::kWhole},
+      {"device attributes, begun", "\x1b[?62;4", SequenceMatch::kPartial},
+      {"Esc [", "\x1b[", SequenceMatch::kPartial},
+      {"Esc", "\x1b", SequenceMatch::kPartial},
+      {"focus in", "\x1b[I", SequenceMatch::kWhole},
+      {"focus out", "\x1b[O", SequenceMatch::kWhole},
+      {"mouse, SGR form", "\x1b[<0;10;10M", SequenceMatch::kWhole},
+      {"mouse release, SGR form", "\x1b[<0;10;10m", SequenceMatch::kWhole},
+      {"mouse, X10 form", "\x1b[M !!", SequenceMatch::kWhole},
+      {"mouse, X10 form, begun", "\x1b[M !", SequenceMatch::kPartial},
+      {"mouse, X10 form, a byte more", "\x1b[M !!x", SequenceMatch::kNone},
+      {"cursor report", "\x1b[12;40R", SequenceMatch::kWhole},
+      {"kitty key", "\x1b[97;5u", SequenceMatch::kWhole},
+      {"paste start", "\x1b[200~", SequenceMatch::kWhole},
+      {"paste end", "\x1b[201~", SequenceMatch::kWhole},
+      {"F20, vt220", "\x1b[34~", SequenceMatch::kWhole},
+      {"with an intermediate", "\x1b[2 q", SequenceMatch::kWhole},
+      {"SS3 key", "\x1bOx", SequenceMatch::kWhole},
+      {"SS3 with a modifier", "\x1bO5P", SequenceMatch::kWhole},
+      {"Esc O: Alt+O or SS3 begun", "\x1bO", SequenceMatch::kPartial},
+      {"OSC with BEL", "\x1b]11;rgb:0000/0000/0000\a", SequenceMatch::kWhole},
+      {"OSC with ST", "\x1b]11;rgb:0000/0000/0000\x1b\\", SequenceMatch::kWhole},
+      {"OSC, begun", "\x1b]11;rgb:00", SequenceMatch::kPartial},
+      {"DCS reply", "\x1bP1$r0m\x1b\\", SequenceMatch::kWhole},
+      {"kitty graphics reply", "\x1b_Gi=31;OK\x1b\\", SequenceMatch::kWhole},
+      {"kitty graphics reply, Esc of the end", "\x1b_Gi=31;OK\x1b", SequenceMatch::kPartial},
+      {"PM", "\x1b^x\x1b\\", SequenceMatch::kWhole},
+      {"SOS", "\x1bXx\x1b\\", SequenceMatch::kWhole},
+      {"Esc P: Alt+P or DCS begun", "\x1bP", SequenceMatch::kPartial},
+      {"CSI and then a key", "\x1b[Ix", SequenceMatch::kNone},
+      {"CSI with a byte no CSI has", "\x1b[1\xc3", SequenceMatch::kNone},
+      {"CSI with a control", "\x1b[1\r", SequenceMatch::kNone},
+      {"string with Esc not ending it", "\x1b_G\x1bx", SequenceMatch::kNone},
+      {"string and then a key", "\x1b_G\x1b\\x", SequenceMatch::kNone},
+      {"OSC and then a key", "\x1b]0;t\ax", SequenceMatch::kNone},
+      {"Alt+x", "\x1bx", SequenceMatch::kNone},
+      {"Esc !", "\x1b!", SequenceMatch::kNone},
+      {"a letter", "a", SequenceMatch::kNone},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
-    EXPECT_EQ(matchTerminalReply(c.bytes), c.expected);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(matchControlSequence(c.bytes), c.expected);
   }
-  // A command that runs on and on is no answer.
-  EXPECT_EQ(matchTerminalReply("\x1b_G" + std::string(600, 'A')), ReplyMatch::kNone);
+  // Sequences that run on and on are no answer and no report.
+  EXPECT_EQ(matchControlSequence("\x1b[" + std::string(100, '1')), SequenceMatch::kNone);
+  EXPECT_EQ(matchControlSequence("\x1b_G" + std::string(5000, 'A')), SequenceMatch::kNone);
 }
 
 }  // namespace
