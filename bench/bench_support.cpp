@@ -29,15 +29,7 @@ const std::filesystem::path& dataDirectory() {
 
 TableLocation realTables() { return TableLocation{dataDirectory()}; }
 
-const Font8x16& realFont() {
-  static const Font8x16 font = [] {
-    std::string error;
-    std::optional<Font8x16> loaded = Font8x16::load(dataDirectory() / kFontFileName, &error);
-    if (!loaded) throw std::runtime_error("the graphics font is missing: " + error);
-    return *loaded;
-  }();
-  return font;
-}
+const Font8x16& realFont() { return Font8x16::builtIn(); }
 
 std::string runToEnd(const std::vector<std::string>& argv) {
   int pipeFds[2];

@@ -29,12 +29,7 @@ using namespace quarlent;
   std::abort();
 }
 
-const Font8x16& font() {
-  static const std::optional<Font8x16> loaded =
-      Font8x16::load(std::string(QUARLENT_FUZZ_DATA_DIR) + "/" + kFontFileName);
-  if (!loaded) fail("the font file is missing from", QUARLENT_FUZZ_DATA_DIR);
-  return *loaded;
-}
+const Font8x16& font() { return Font8x16::builtIn(); }
 
 void checkScreen(const TextConsole& console) {
   if (console.cursorRow() < 1 || console.cursorRow() > console.rows() || console.cursorColumn() < 1 ||

@@ -28,7 +28,7 @@ namespace {
 // script is given at its end.
 struct Pass {
   HeadlessDevice device;
-  TextConsole console{device, *Font8x16::load(kDataDir / kFontFileName)};
+  TextConsole console{device, Font8x16::builtIn()};
   DesignState state;
   DesignSession session{console, state, TableLocation{kDataDir}};
 

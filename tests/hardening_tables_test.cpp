@@ -185,6 +185,21 @@ TEST(BadTables, CalculatorEndsThroughTheFatalReport) {
   }
 }
 
+// A copy of the program anywhere needs nothing but the two tables: the
+// font is part of it.
+TEST(Tables, ACopyOfTheProgramNeedsOnlyTheTables) {
+  Tables tables;
+  const fs::path copy = tables.scratch.path() / "elsewhere" / "quarlent";
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(kProgram, copy);
+  PtySession s({copy.string(), "--graphics", "cells", "--tables", tables.directory.string()}, kRows, kColumns);
+  ASSERT_TRUE(reach(s, Screen::kResults)) << s.screenText();
+  EXPECT_NE(s.screenText().find("2N5089"), std::string::npos) << s.screenText();
+  s.send("N");
+  EXPECT_EQ(s.waitExit(), std::optional<int>(0));
+  expectTerminalRestored(s);
+}
+
 // ---- Batch --------------------------------------------------------------------------
 
 struct CommandResult {

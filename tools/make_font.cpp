@@ -1,13 +1,15 @@
-// make_font: builds the graphics screen's 8 x 16 code page 437 font file
-// from console fonts of the system.
+// make_font: builds the graphics screen's 8 x 16 code page 437 font from
+// console fonts of the system.
 //
-//   make_font OUTPUT.FNT FONT.psf.gz [MORE.psf.gz ...]
+//   make_font [--source] OUTPUT FONT.psf.gz [MORE.psf.gz ...]
 //
 // Each FONT is a PC screen font, version 1 or 2, gzip-compressed or plain,
-// with 8 x 16 glyphs and a Unicode table. OUTPUT receives 256 glyphs of 16
+// with 8 x 16 glyphs and a Unicode table. The font is 256 glyphs of 16
 // bytes in code order: for each code the glyph that a font's table gives
-// for the code's Unicode character. The first font is the face of the
-// screens; the others only supply characters it lacks. A character that no
+// for the code's Unicode character. OUTPUT receives those 4096 bytes, or
+// with --source a C++ source file that defines them as
+// quarlent::kBuiltInGlyphs, which the program compiles in. The first font
+// is the face of the screens; the others only supply characters it lacks. A character that no
 // font has is shown by a stand-in of the same shape where one is known,
 // else left blank, and either is reported. When a character that the
 // screens print (ASCII, the double-line box parts, the ohm sign) cannot be
@@ -43,6 +45,8 @@ struct ScreenFont {
   std::map<char32_t, std::size_t> glyphOf;     // the glyph that shows each character
   std::map<char32_t, std::size_t> rankOf;      // where the character stood in that glyph's list
 };
+
+using Glyphs = std::array<std::uint8_t, kCodes * kGlyphHeight>;
 
 struct Failure {
   std::string message;
@@ -217,8 +221,8 @@ const std::uint8_t* findGlyph(const std::vector<ScreenFont>& fonts, char32_t ch)
   return nullptr;
 }
 
-std::array<std::uint8_t, kCodes * kGlyphHeight> buildCodePage(const std::vector<ScreenFont>& fonts) {
-  std::array<std::uint8_t, kCodes * kGlyphHeight> out{};
+Glyphs buildCodePage(const std::vector<ScreenFont>& fonts) {
+  Glyphs out{};
   std::vector<int> lacking;
   for (int code = 0; code < kCodes; ++code) {
     const char32_t ch = quarlent::cp437ToUnicode(static_cast<std::uint8_t>(code));
@@ -249,14 +253,38 @@ std::array<std::uint8_t, kCodes * kGlyphHeight> buildCodePage(const std::vector<
   return out;
 }
 
+// The glyphs as a definition for the program to compile in: one glyph to a
+// line, its code in a comment.
+std::string sourceText(const Glyphs& bytes, const std::vector<std::string>& fonts) {
+  std::string text = "// Made by make_font from";
+  for (const std::string& font : fonts) text += " " + std::filesystem::path(font).filename().string();
+  text +=
+      ": the 8 x 16 glyphs of code page 437,\n"
+      "// 16 rows of each code in code order, bit 7 the leftmost pixel.\n"
+      "#include <array>\n#include <cstdint>\n\nnamespace quarlent {\n\n"
+      "extern const std::array<std::uint8_t, 4096> kBuiltInGlyphs;\n"
+      "const std::array<std::uint8_t, 4096> kBuiltInGlyphs = {\n";
+  for (int code = 0; code < kCodes; ++code) {
+    text += "   ";
+    for (int y = 0; y < kGlyphHeight; ++y) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, " 0x%02X,", bytes[static_cast<std::size_t>(code * kGlyphHeight + y)]);
+      text += hex;
+    }
+    text += "  // " + std::to_string(code) + "\n";
+  }
+  text += "};\n\n}  // namespace quarlent\n";
+  return text;
+}
+
 // Written beside the target and renamed into place, so that a failed run
-// never leaves a partial font file for the build to take as up to date.
-void writeFile(const std::filesystem::path& path, const std::array<std::uint8_t, kCodes * kGlyphHeight>& bytes) {
+// never leaves a partial output for the build to take as up to date.
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::path partial = path;
   partial += ".partial";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) throw Failure{"cannot write " + partial.string()};
   }
@@ -268,21 +296,27 @@ void writeFile(const std::filesystem::path& path, const std::array<std::uint8_t,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: make_font OUTPUT.FNT FONT.psf.gz [MORE.psf.gz ...]\n");
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const bool source = !arguments.empty() && arguments.front() == "--source";
+  if (source) arguments.erase(arguments.begin());
+  if (arguments.size() < 2) {
+    std::fprintf(stderr, "usage: make_font [--source] OUTPUT FONT.psf.gz [MORE.psf.gz ...]\n");
     return 2;
   }
+  const std::string output = arguments.front();
+  const std::vector<std::string> fontFiles(arguments.begin() + 1, arguments.end());
   std::vector<ScreenFont> fonts;
-  for (int i = 2; i < argc; ++i) {
+  for (const std::string& file : fontFiles) {
     try {
-      fonts.push_back(parseFont(readCompressed(argv[i])));
+      fonts.push_back(parseFont(readCompressed(file)));
     } catch (const Failure& failure) {
-      std::fprintf(stderr, "make_font: %s: %s\n", argv[i], failure.message.c_str());
+      std::fprintf(stderr, "make_font: %s: %s\n", file.c_str(), failure.message.c_str());
       return 1;
     }
   }
   try {
-    writeFile(argv[1], buildCodePage(fonts));
+    const Glyphs glyphs = buildCodePage(fonts);
+    writeFile(output, source ? sourceText(glyphs, fontFiles) : std::string(glyphs.begin(), glyphs.end()));
   } catch (const Failure& failure) {
     std::fprintf(stderr, "make_font: %s\n", failure.message.c_str());
     return 1;

@@ -23,13 +23,6 @@ int runCalculator(const CommandLine& commandLine, const TableLocation& tables) {
                  "'quarlent design --frequency F [--load L] [--pnp]' works without one\n";
     return kExitUsage;
   }
-  std::string error;
-  auto font = Font8x16::load(defaultDataDirectory() / kFontFileName, &error);
-  if (!font) {
-    std::cerr << "quarlent: " << error << "\n";
-    return 1;
-  }
-
   ProgramExit end;
   std::unique_ptr<TerminalDevice> device;
   try {
@@ -44,7 +37,7 @@ int runCalculator(const CommandLine& commandLine, const TableLocation& tables) {
     return 1;
   }
   {
-    TextConsole console(*device, *font);
+    TextConsole console(*device, Font8x16::builtIn());
     try {
       runInteractive(console, tables);
     } catch (const ProgramExit& exit) {

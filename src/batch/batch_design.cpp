@@ -17,7 +17,6 @@
 #include "graphics/code_page_437.h"
 #include "graphics/font.h"
 #include "graphics/png_image.h"
-#include "platform/data_directory.h"
 #include "present/panel_rows.h"
 #include "present/results_panel.h"
 #include "present/schematic.h"
@@ -84,18 +83,16 @@ nlohmann::ordered_json toJson(const DesignState& state) {
 // Draws the results screen as the interactive program shows it while it
 // asks "Do another Y/N ", and writes it as a PNG.
 std::optional<std::string> writeResultsPicture(const DesignState& state, const std::filesystem::path& file) {
-  std::string error;
-  auto font = Font8x16::load(defaultDataDirectory() / kFontFileName, &error);
-  if (!font) return error;
   HeadlessDevice device;
   device.type("Y");  // answers the closing question once the picture stands
-  TextConsole console(device, *font);
+  TextConsole console(device, Font8x16::builtIn());
   try {
     drawSchematic(console, state);
     showResultsPanel(console, state);
   } catch (const ProgramExit& exit) {
     return exit.message.empty() ? std::string("the results screen could not be drawn") : exit.message;
   }
+  std::string error;
   if (!writePng(console.surface(), file, &error)) return error;
   return std::nullopt;
 }

@@ -190,10 +190,6 @@ TEST(SweepCsv, AFrequencyOnlyWhereTheCircuitOscillates) {
 // The picture.
 class SweepPlot : public ::testing::Test {
  protected:
-  void SetUp() override {
-    font_ = Font8x16::load(std::filesystem::path(QUARLENT_TEST_DATA_DIR) / kFontFileName);
-    ASSERT_TRUE(font_.has_value());
-  }
   static SweepPlotPoint point(double hz, std::optional<double> simulatedHz, double volts = 1) {
     SweepPlotPoint p;
     p.targetHz = hz;
@@ -206,7 +202,7 @@ class SweepPlot : public ::testing::Test {
     return p;
   }
   void draw(const std::vector<SweepPlotPoint>& points, const std::vector<NetworkSample>& network = {}) {
-    drawSweepPlot(surface_, *font_, points, network, "test");
+    drawSweepPlot(surface_, Font8x16::builtIn(), points, network, "test");
   }
   int count(int colour, int x0, int x1, int y0, int y1) const {
     int n = 0;
@@ -220,7 +216,6 @@ class SweepPlot : public ::testing::Test {
                        kAmplitudeBottom = 376, kBandTop = 382, kBandBottom = 398, kLegendTop = 440;
   static constexpr int kSimulated = 1, kNetwork = 2, kFailure = 4, kReference = 8;
 
-  std::optional<Font8x16> font_;
   GraphicsSurface surface_;
 };
 

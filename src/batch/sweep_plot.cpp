@@ -9,7 +9,6 @@
 #include "graphics/font.h"
 #include "graphics/graphics_surface.h"
 #include "graphics/png_image.h"
-#include "platform/data_directory.h"
 
 namespace quarlent {
 
@@ -346,10 +345,8 @@ void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::ve
 
 bool writeSweepPlot(const std::vector<SweepPlotPoint>& points, const std::vector<NetworkSample>& network,
                     const std::string& title, const std::filesystem::path& file, std::string* error) {
-  auto font = Font8x16::load(defaultDataDirectory() / kFontFileName, error);
-  if (!font) return false;
   GraphicsSurface surface;
-  drawSweepPlot(surface, *font, points, network, title);
+  drawSweepPlot(surface, Font8x16::builtIn(), points, network, title);
   return writePng(surface, file, error);
 }
 

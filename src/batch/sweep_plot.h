@@ -38,7 +38,7 @@ void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::ve
                    const std::vector<NetworkSample>& network, const std::string& title);
 
 // Draws and writes the picture; false and the reason in `error` when the
-// font or the file fails.
+// file fails.
 bool writeSweepPlot(const std::vector<SweepPlotPoint>& points, const std::vector<NetworkSample>& network,
                     const std::string& title, const std::filesystem::path& file, std::string* error);
 

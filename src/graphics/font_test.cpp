@@ -46,70 +46,18 @@ Bytes readAll(const fs::path& file) {
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// ---- the font file as the program reads it ----------------------------------
-
-using FontLoad = FontFiles;
-
-TEST_F(FontLoad, ReadsGlyphRowsInCodeOrderWithBitSevenLeftmost) {
-  Bytes bytes(Font8x16::kFileSize);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 16);
-  bytes[65 * 16 + 3] = 0x80;  // 'A', row 3: the leftmost pixel alone
-  std::string error;
-  auto font = Font8x16::load(write("f.fnt", bytes), &error);
-  ASSERT_TRUE(font) << error;
-  for (int code = 0; code < 256; ++code) {
-    for (int y = 0; y < 16; ++y) {
-      ASSERT_EQ(font->row(static_cast<std::uint8_t>(code), y), bytes[code * 16 + y]) << code << " row " << y;
-    }
-  }
-  EXPECT_TRUE(font->pixel('A', 0, 3));
-  for (int x = 1; x < 8; ++x) EXPECT_FALSE(font->pixel('A', x, 3)) << x;
-}
-
-TEST_F(FontLoad, RefusesFilesThatAreNotExactlyOneFont) {
-  struct Case {
-    const char* name;
-    std::size_t size;
-  };
-  const Case cases[] = {{"empty", 0}, {"one byte short", 4095}, {"one byte long", 4097}, {"two fonts", 8192}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path file = write("f.fnt", Bytes(c.size, 0x11));
-    std::string error;
-    EXPECT_FALSE(Font8x16::load(file, &error));
-    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
-    EXPECT_NE(error.find(std::to_string(c.size) + " bytes"), std::string::npos) << error;
-    EXPECT_NE(error.find("4096"), std::string::npos) << error;
-  }
-}
-
-TEST_F(FontLoad, MissingFileNamesTheFileAndTheReason) {
-  const fs::path file = dir_ / "absent.fnt";
-  std::string error;
-  EXPECT_FALSE(Font8x16::load(file, &error));
-  EXPECT_NE(error.find(file.string()), std::string::npos) << error;
-  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
-  EXPECT_FALSE(Font8x16::load(file));  // no place for the reason is fine too
-}
-
-// ---- the font file the build made ---------------------------------------------
+// ---- the font built into the program -----------------------------------------
 
 class BuiltFont : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    font_ = Font8x16::load(fs::path(QUARLENT_TEST_DATA_DIR) / kFontFileName, &error);
-    ASSERT_TRUE(font_) << error;
-  }
   static bool blank(std::uint8_t code) {
     for (int y = 0; y < 16; ++y) {
       if (font_->row(code, y) != 0) return false;
     }
     return true;
   }
-  static std::optional<Font8x16> font_;
+  static inline const Font8x16* font_ = &Font8x16::builtIn();
 };
-std::optional<Font8x16> BuiltFont::font_;
 
 TEST_F(BuiltFont, PrintableCharactersHaveGlyphsAndBlanksAreBlank) {
   EXPECT_TRUE(blank(32));
@@ -255,8 +203,9 @@ struct ToolRun {
   std::string log;
 };
 
-ToolRun makeFont(const fs::path& dir, const fs::path& out, const std::vector<fs::path>& fonts) {
-  std::string command = std::string("'") + QUARLENT_MAKE_FONT + "' '" + out.string() + "'";
+ToolRun makeFont(const fs::path& dir, const fs::path& out, const std::vector<fs::path>& fonts,
+                 const std::string& option = "") {
+  std::string command = std::string("'") + QUARLENT_MAKE_FONT + "' " + option + " '" + out.string() + "'";
   for (const fs::path& f : fonts) command += " '" + f.string() + "'";
   const fs::path log = dir / "log.txt";
   command += " 2>'" + log.string() + "'";
@@ -297,6 +246,22 @@ TEST_F(MakeFont, TakesEachCodeFromTheFontTablesInOrder) {
   EXPECT_NE(run.log.find("code 1 "), std::string::npos) << run.log;   // reported blank
   EXPECT_NE(run.log.find("code 16 "), std::string::npos) << run.log;  // reported stand-in
   EXPECT_EQ(run.log.find("code 2 "), std::string::npos) << run.log;
+}
+
+// The source for the program holds the same 4096 bytes, in code order.
+TEST_F(MakeFont, SourceDefinesTheSameGlyphs) {
+  const std::vector<fs::path> fonts{write("a.psf", fontA()), write("b.psf", fontB())};
+  ASSERT_EQ(makeFont(dir_, dir_ / "out.fnt", fonts).status, 0);
+  const ToolRun run = makeFont(dir_, dir_ / "out.cpp", fonts, "--source");
+  ASSERT_EQ(run.status, 0) << run.log;
+  const Bytes text = readAll(dir_ / "out.cpp");
+  const std::string source(text.begin(), text.end());
+  EXPECT_NE(source.find("const std::array<std::uint8_t, 4096> kBuiltInGlyphs = {"), std::string::npos);
+  Bytes defined;
+  for (std::size_t at = source.find("0x"); at != std::string::npos; at = source.find("0x", at + 4)) {
+    defined.push_back(static_cast<std::uint8_t>(std::stoi(source.substr(at + 2, 2), nullptr, 16)));
+  }
+  EXPECT_EQ(defined, readAll(dir_ / "out.fnt"));
 }
 
 TEST_F(MakeFont, FailsWithoutWritingWhenAPrintedCharacterIsMissing) {

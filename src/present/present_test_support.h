@@ -14,16 +14,7 @@
 
 namespace quarlent::testing {
 
-inline const Font8x16& realFont() {
-  static const Font8x16 font = [] {
-    std::string error;
-    std::optional<Font8x16> loaded =
-        Font8x16::load(std::filesystem::path(QUARLENT_TEST_DATA_DIR) / kFontFileName, &error);
-    if (!loaded) throw std::runtime_error("the font of the graphics screen is missing: " + error);
-    return *loaded;
-  }();
-  return font;
-}
+inline const Font8x16& realFont() { return Font8x16::builtIn(); }
 
 struct Screen {
   HeadlessDevice device;
