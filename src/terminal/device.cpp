@@ -48,6 +48,17 @@ std::string cursorPosition(int row, int column) {  // both from 1
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
+// Blanks the whole screen in the terminal's own colours, cursor at the top
+// left. Sent before the alternate screen is left: where there is one it
+// clears only the program's screen, and the user's comes back; where there
+// is none (GNU screen with altscreen off, a terminal without the
+// capability) the program's last screen does not stay behind.
+std::string clearInTheTerminalsColours() {
+  std::string bytes;
+  for (const char* name : {"sgr0", "op", "clear"}) bytes += withoutPadding(terminfoString(name));
+  return bytes;
+}
+
 // ncurses needs a locale whose characters are UTF-8 to read and write the
 // glyphs; only the character classification is changed, never number
 // formatting.
@@ -276,7 +287,8 @@ void TerminalDevice::State::learnKeys() {
 void TerminalDevice::State::armEmergencyReset() {
   std::string reset;
   if (protocol == GraphicsProtocol::kKitty) reset += kKittyDeleteAll;
-  for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) reset += withoutPadding(terminfoString(name));
+  reset += clearInTheTerminalsColours();
+  for (const char* name : {"cnorm", "rmkx", "rmcup"}) reset += withoutPadding(terminfoString(name));
   if (!cursorStyleReset.empty()) reset += withoutPadding(cursorStyleReset);
   signals->setEmergencyRestore(options.outputFd, reset, options.inputFd, original);
 }
@@ -285,6 +297,7 @@ void TerminalDevice::State::release() {
   if (screen != nullptr) {
     if (protocol == GraphicsProtocol::kKitty && pictureShown) writeAll(options.outputFd, kKittyDeleteAll);
     if (cursorShape != 0 && !cursorStyleReset.empty()) writeAll(options.outputFd, withoutPadding(cursorStyleReset));
+    writeAll(options.outputFd, clearInTheTerminalsColours());
     curs_set(1);
     endwin();
     delscreen(screen);

@@ -40,7 +40,9 @@ using std::chrono::milliseconds;
 
 class EmulatedTerminal {
  public:
-  EmulatedTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+  // Without `alternateScreen` the emulator ignores the switch to the
+  // alternate screen, as GNU screen with altscreen off does.
+  EmulatedTerminal(int rows, int columns, bool alternateScreen = true) : rows_(rows), columns_(columns) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
@@ -51,7 +53,7 @@ class EmulatedTerminal {
     screen_ = vterm_obtain_screen(vt_);
     callbacks_.settermprop = &EmulatedTerminal::onProperty;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_enable_altscreen(screen_, alternateScreen ? 1 : 0);
     vterm_screen_reset(screen_, 1);
   }
   ~EmulatedTerminal() {
@@ -827,6 +829,32 @@ TEST(TerminalDeviceExit, LeavesTheTerminalAsItFoundIt) {
   EXPECT_EQ(terminal.screenText(), before);
   const VTermScreenCell cell = terminal.cell(1, 1);
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+}
+
+// Without an alternate screen the program's screen cannot give way to the
+// user's: a blank screen in the terminal's own colours is left instead.
+TEST(TerminalDeviceExit, LeavesABlankScreenWhereThereIsNoAlternateScreen) {
+  EmulatedTerminal terminal(25, 80, false);
+  const std::string before = "user@host:~$ quarlent";
+  ASSERT_EQ(write(terminal.slave(), before.data(), before.size()), static_cast<ssize_t>(before.size()));
+  terminal.pump();
+  {
+    TerminalDevice device(terminal.options());
+    TextConsole console(device);
+    drawSampleScreen(console);
+    device.present(console);
+    terminal.pump();
+    ASSERT_NE(terminal.screenText().find("Redo from start"), std::string::npos);
+  }
+  terminal.pump();
+  EXPECT_EQ(terminal.screenText(), "");
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const VTermScreenCell cell = terminal.cell(row, column);
+      ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
+    }
+  }
+  EXPECT_TRUE(terminal.cursorVisible());
 }
 
 TEST(TerminalDeviceExit, AfterRestoreNothingIsShownAndInputIsClosed) {
