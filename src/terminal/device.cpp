@@ -130,6 +130,7 @@ struct TerminalDevice::State {
   void startCurses(const std::string& type);
   void startColours();
   void learnKeys();
+  void bufferOutput();
   void armEmergencyReset();
   void release();
   short pairFor(int fg, int bg);
@@ -159,6 +160,7 @@ void TerminalDevice::State::takeOver() {
   protocol = chooseProtocol(choice);
   chooseUtf8Characters();
   startCurses(type);
+  bufferOutput();
   startColours();
   learnKeys();
   armEmergencyReset();
@@ -280,6 +282,16 @@ void TerminalDevice::State::learnKeys() {
   });
   cursorStyle = terminfoString("Ss");
   cursorStyleReset = terminfoString("Se");
+}
+
+// Until its screen has once been left and taken up again, ncurses writes
+// out what it has after every cursor move: a screen went in dozens of
+// writes. Left and taken up once before anything is drawn, it sends each
+// update in one. Done before the colours are started, since taking the
+// screen up again with colours on resets the terminal's palette.
+void TerminalDevice::State::bufferOutput() {
+  endwin();
+  doupdate();
 }
 
 // What a crash or a second terminating signal writes: the terminal's own

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -638,10 +640,59 @@ TEST(TerminalDeviceScreen, ATypedCharacterCostsOnlyAFewBytes) {
   expectShows(terminal, frameOf(console, GraphicsProtocol::kCells));
 }
 
+// The write calls this process has made so far (the kernel's count).
+long writeCalls() {
+  std::ifstream io("/proc/self/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.rfind("syscw:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// A frame goes out in as few writes as the terminal library's buffer
+// allows, the first one after taking the terminal over as any later one.
+TEST(TerminalDeviceScreen, EachFrameGoesOutInFewWrites) {
+  ASSERT_GE(writeCalls(), 0) << "no write count in /proc/self/io";
+  EmulatedTerminal terminal(30, 80);
+  TerminalDevice device(terminal.options());
+  TextConsole console(device, blankFont());
+  terminal.pump();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"the first screen", [&] { drawSampleScreen(console); }},
+      {"a typed character", [&] { console.printText("5", false); }},
+      {"a screen cleared in other colours", [&] {
+         console.setColors(0, 7);
+         console.clearScreen();
+         console.printText("Do another Y/N ", false);
+       }},
+      {"the graphics screen in cells", [&] {
+         console.setScreenMode(ScreenMode::kGraphics);
+         console.drawCircle(320, 240, 200);
+         console.drawBox(8, 8, 600, 460);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    const long before = writeCalls();
+    device.present(console);
+    const long writes = writeCalls() - before;
+    const std::string sent = terminal.pump();
+    // The terminal library sends its buffer when it is full: about one
+    // screen of plain text.
+    EXPECT_LE(writes, 1 + static_cast<long>(sent.size() / 2000)) << sent.size() << " bytes";
+  }
+}
+
 TEST(TerminalDeviceScreen, CursorOnlyWhileALineIsReadUnderlineOrBlock) {
   EmulatedTerminal terminal(25, 80);
-  const std::size_t before = terminal.properties().size();
   TerminalDevice device(terminal.options());
+  terminal.pump();
+  const std::size_t before = terminal.properties().size();
   TextConsole console(device);
   console.moveCursor(5, 1);
   terminal.type("1\x1b[2~" "2\r");  // 1, Ins, 2, Enter
