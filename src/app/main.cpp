@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/checked_output.h"
 #include "app/command_line.h"
 #include "batch/batch_design.h"
 #include "batch/sweep_command.h"
@@ -56,6 +57,31 @@ int runCalculator(const CommandLine& commandLine, const TableLocation& tables) {
   return end.status;
 }
 
+// Standard output could not be written (a full disk, a closed pipe).
+constexpr int kExitOutputFailed = 1;
+
+// Help, version and the batch commands: whatever they print must reach
+// the output, or the program says why not and ends with status 1.
+int runWithoutScreen(const CommandLine& commandLine, const TableLocation& tables) {
+  CheckedOutput output;
+  std::ostream& out = output.stream();
+  int status = kExitNormal;
+  switch (commandLine.command) {
+    case CommandLine::Command::kDone:
+      (commandLine.outputToStderr ? std::cerr : out) << commandLine.output;
+      status = commandLine.exitStatus;
+      break;
+    case CommandLine::Command::kDesign: status = runDesignCommand(commandLine.design, tables, out, std::cerr); break;
+    case CommandLine::Command::kSweep: status = runSweepCommand(commandLine.sweep, tables, out, std::cerr); break;
+    case CommandLine::Command::kInteractive: break;
+  }
+  if (auto reason = output.finish()) {
+    std::cerr << "quarlent: cannot write the output: " << *reason << "\n";
+    return kExitOutputFailed;
+  }
+  return status;
+}
+
 }  // namespace
 }  // namespace quarlent
 
@@ -63,16 +89,6 @@ int main(int argc, char** argv) {
   using namespace quarlent;
   const CommandLine commandLine = parseCommandLine(argc, argv);
   const TableLocation tables{commandLine.tablesDirectory.value_or(defaultDataDirectory())};
-  switch (commandLine.command) {
-    case CommandLine::Command::kDone:
-      (commandLine.outputToStderr ? std::cerr : std::cout) << commandLine.output;
-      return commandLine.exitStatus;
-    case CommandLine::Command::kDesign:
-      return runDesignCommand(commandLine.design, tables, std::cout, std::cerr);
-    case CommandLine::Command::kSweep:
-      return runSweepCommand(commandLine.sweep, tables, std::cout, std::cerr);
-    case CommandLine::Command::kInteractive:
-      break;
-  }
-  return runCalculator(commandLine, tables);
+  if (commandLine.command == CommandLine::Command::kInteractive) return runCalculator(commandLine, tables);
+  return runWithoutScreen(commandLine, tables);
 }

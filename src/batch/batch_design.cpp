@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -17,6 +16,7 @@
 #include "graphics/code_page_437.h"
 #include "graphics/font.h"
 #include "graphics/png_image.h"
+#include "platform/atomic_file.h"
 #include "present/panel_rows.h"
 #include "present/results_panel.h"
 #include "present/schematic.h"
@@ -81,7 +81,8 @@ nlohmann::ordered_json toJson(const DesignState& state) {
 }
 
 // Draws the results screen as the interactive program shows it while it
-// asks "Do another Y/N ", and writes it as a PNG.
+// asks "Do another Y/N ", and writes it as a PNG. Gives the reason when it
+// cannot.
 std::optional<std::string> writeResultsPicture(const DesignState& state, const std::filesystem::path& file) {
   HeadlessDevice device;
   device.type("Y");  // answers the closing question once the picture stands
@@ -93,8 +94,9 @@ std::optional<std::string> writeResultsPicture(const DesignState& state, const s
     return exit.message.empty() ? std::string("the results screen could not be drawn") : exit.message;
   }
   std::string error;
-  if (!writePng(console.surface(), file, &error)) return error;
-  return std::nullopt;
+  const std::optional<std::string> png = encodePng(console.surface(), &error);
+  if (!png) return error;
+  return writeFileAtomically(file, *png);
 }
 
 }  // namespace
@@ -142,16 +144,13 @@ int runDesignCommand(const DesignRequest& request, const TableLocation& tables, 
   int status = kExitNormal;
   if (request.pngFile) {
     if (auto error = writeResultsPicture(state, *request.pngFile)) {
-      err << "quarlent: " << request.pngFile->string() << ": " << *error << "\n";
+      err << "quarlent: cannot write " << request.pngFile->string() << ": " << *error << "\n";
       return 1;
     }
   }
   if (request.netlistFile) {
-    std::ofstream file(*request.netlistFile);
-    file << writeNetlist(state);
-    file.close();
-    if (!file) {
-      err << "quarlent: " << request.netlistFile->string() << ": cannot write the netlist\n";
+    if (auto error = writeFileAtomically(*request.netlistFile, writeNetlist(state))) {
+      err << "quarlent: cannot write " << request.netlistFile->string() << ": " << *error << "\n";
       return 1;
     }
   }

@@ -236,7 +236,7 @@ int runSweepCommand(const SweepRequest& request, const TableLocation& tables, st
     std::string error;
     if (!writeSweepPlot(plot, networkSamples(request, points, tables), plotTitle(request, points), *request.pngFile,
                        &error)) {
-      err << "quarlent: " << error << "\n";
+      err << "quarlent: cannot write " << request.pngFile->string() << ": " << error << "\n";
       return 1;
     }
   }

@@ -9,6 +9,7 @@
 #include "graphics/font.h"
 #include "graphics/graphics_surface.h"
 #include "graphics/png_image.h"
+#include "platform/atomic_file.h"
 
 namespace quarlent {
 
@@ -347,7 +348,11 @@ bool writeSweepPlot(const std::vector<SweepPlotPoint>& points, const std::vector
                     const std::string& title, const std::filesystem::path& file, std::string* error) {
   GraphicsSurface surface;
   drawSweepPlot(surface, Font8x16::builtIn(), points, network, title);
-  return writePng(surface, file, error);
+  const std::optional<std::string> png = encodePng(surface, error);
+  if (!png) return false;
+  const std::optional<std::string> failure = writeFileAtomically(file, *png);
+  if (failure && error) *error = *failure;
+  return !failure;
 }
 
 }  // namespace quarlent

@@ -37,8 +37,9 @@ struct NetworkSample {
 void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::vector<SweepPlotPoint>& points,
                    const std::vector<NetworkSample>& network, const std::string& title);
 
-// Draws and writes the picture; false and the reason in `error` when the
-// file fails.
+// Draws and writes the picture (atomically: platform/atomic_file.h); false
+// and the reason alone in `error` ("No space left on device") when the
+// file cannot be written.
 bool writeSweepPlot(const std::vector<SweepPlotPoint>& points, const std::vector<NetworkSample>& network,
                     const std::string& title, const std::filesystem::path& file, std::string* error);
 

@@ -12,8 +12,9 @@ namespace quarlent {
 
 // libpng's simplified interface writes a colour-mapped image straight from
 // the index buffer and the colour map, and keeps its own error recovery
-// inside the library: no jump crosses this code.
-bool writePng(const GraphicsSurface& surface, const std::filesystem::path& file, std::string* error) {
+// inside the library: no jump crosses this code. It writes into memory,
+// so that no file is touched until the picture is whole.
+std::optional<std::string> encodePng(const GraphicsSurface& surface, std::string* error) {
   std::array<png_byte, 3 * kPalette.size()> colourMap;
   for (std::size_t i = 0; i < kPalette.size(); ++i) {
     colourMap[3 * i] = kPalette[i].r;
@@ -27,11 +28,15 @@ bool writePng(const GraphicsSurface& surface, const std::filesystem::path& file,
   image.height = GraphicsSurface::kHeight;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(kPalette.size());
-  const int ok = png_image_write_to_file(&image, file.c_str(), 0, surface.pixels().data(),
-                                         GraphicsSurface::kWidth, colourMap.data());
-  if (!ok && error) *error = "cannot write " + file.string() + ": " + image.message;
+  std::string png(PNG_IMAGE_PNG_SIZE_MAX(image), '\0');
+  png_alloc_size_t size = png.size();
+  const int ok = png_image_write_to_memory(&image, png.data(), &size, 0, surface.pixels().data(),
+                                           GraphicsSurface::kWidth, colourMap.data());
+  if (!ok && error) *error = image.message;
   png_image_free(&image);
-  return ok != 0;
+  if (!ok) return std::nullopt;
+  png.resize(size);
+  return png;
 }
 
 }  // namespace quarlent

@@ -1,16 +1,17 @@
 #pragma once
-// The graphics surface as a PNG picture file.
-#include <filesystem>
+// The graphics surface as a PNG picture.
+#include <optional>
 #include <string>
 
 namespace quarlent {
 
 class GraphicsSurface;
 
-// Writes the whole 640 x 480 surface as a palette image whose palette is
-// the screens' 16 colours, so that each pixel's index in the file is its
-// colour index on the surface. Gives false and the reason in `error` when
-// the file cannot be written; no partial file is left behind then.
-bool writePng(const GraphicsSurface& surface, const std::filesystem::path& file, std::string* error = nullptr);
+// The bytes of a PNG file of the whole 640 x 480 surface: a palette image
+// whose palette is the screens' 16 colours, so that each pixel's index in
+// the file is its colour index on the surface. Gives std::nullopt and the
+// reason in `error` when it cannot be made (no memory). Writing the bytes
+// to a file is the caller's: see platform/atomic_file.h.
+std::optional<std::string> encodePng(const GraphicsSurface& surface, std::string* error = nullptr);
 
 }  // namespace quarlent

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,8 +13,6 @@
 
 namespace quarlent {
 namespace {
-
-namespace fs = std::filesystem;
 
 // What the file says, read back with libpng's own reader.
 struct Decoded {
@@ -27,9 +23,9 @@ struct Decoded {
   std::string error;
 };
 
-Decoded readPng(const fs::path& file) {
+Decoded readPng(std::string bytes) {
   Decoded out;
-  FILE* fp = std::fopen(file.c_str(), "rb");
+  FILE* fp = fmemopen(bytes.data(), bytes.size(), "rb");
   if (fp == nullptr) {
     out.error = "cannot open";
     return out;
@@ -64,17 +60,7 @@ Decoded readPng(const fs::path& file) {
   return out;
 }
 
-class PngImageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("quarlent-png-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-};
-
-TEST_F(PngImageTest, EveryPixelKeepsItsColourIndexAndThePaletteIsTheScreens) {
+TEST(PngImage, EveryPixelKeepsItsColourIndexAndThePaletteIsTheScreens) {
   GraphicsSurface surface;
   // Every colour, in shapes that differ from row to row and column to column.
   for (int colour = 0; colour < 16; ++colour) {
@@ -87,10 +73,10 @@ TEST_F(PngImageTest, EveryPixelKeepsItsColourIndexAndThePaletteIsTheScreens) {
   surface.setForeground(14);
   surface.plotPoint(639, 479);
 
-  const fs::path file = dir_ / "picture.png";
   std::string error;
-  ASSERT_TRUE(writePng(surface, file, &error)) << error;
-  const Decoded png = readPng(file);
+  const std::optional<std::string> bytes = encodePng(surface, &error);
+  ASSERT_TRUE(bytes) << error;
+  const Decoded png = readPng(*bytes);
   ASSERT_TRUE(png.error.empty()) << png.error;
   EXPECT_EQ(png.width, 640u);
   EXPECT_EQ(png.height, 480u);
@@ -106,16 +92,6 @@ TEST_F(PngImageTest, EveryPixelKeepsItsColourIndexAndThePaletteIsTheScreens) {
   for (std::size_t i = 0; i < png.indexes.size(); ++i) {
     ASSERT_EQ(png.indexes[i], surface.pixels()[i]) << "x " << i % 640 << " y " << i / 640;
   }
-}
-
-TEST_F(PngImageTest, UnwritablePlaceGivesTheReasonAndNoFile) {
-  GraphicsSurface surface;
-  const fs::path file = dir_ / "no-such-directory" / "picture.png";
-  std::string error;
-  EXPECT_FALSE(writePng(surface, file, &error));
-  EXPECT_NE(error.find(file.string()), std::string::npos) << error;
-  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
-  EXPECT_FALSE(fs::exists(file));
 }
 
 }  // namespace

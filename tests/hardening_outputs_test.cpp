@@ -1,0 +1,162 @@
+// Outputs that cannot be written: a full disk, a file-size limit, a device,
+// a symbolic link, a directory in the way. Standard output that fails ends
+// the command with "cannot write the output: <reason>" and status 1; a
+// file that fails names itself and its reason once, and whatever stood at
+// its path before is still there, untouched.
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hardening_support.h"
+
+namespace quarlent::testing::hardening {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> entries(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(directory)) names.insert(e.path().filename().string());
+  return names;
+}
+
+struct ProgramRun {
+  int status = -1;
+  std::string err;
+};
+
+// Runs the program with `arguments` in `directory` through the shell, its
+// output going to `stdoutPath`; with `limitBlocks` the shell first sets a
+// file-size limit (1024-byte blocks) and ignores SIGXFSZ, so that a write
+// past the limit fails with "File too large" instead of ending the program.
+ProgramRun runProgram(const fs::path& directory, const std::string& arguments, const std::string& stdoutPath,
+               int limitBlocks = 0) {
+  const fs::path err = directory / ".stderr";
+  std::string script = "cd '" + directory.string() + "' && ";
+  if (limitBlocks > 0) script += "trap '' XFSZ; ulimit -f " + std::to_string(limitBlocks) + "; ";
+  script += "exec timeout 30 '" + kProgram + "' " + arguments + " >" + stdoutPath + " 2>'" + err.string() + "'";
+  const std::string command = "bash -c \"" + script + "\"";
+  const int raw = std::system(command.c_str());
+  ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(err)};
+  fs::remove(err);
+  return run;
+}
+
+const std::string kDesign = "--tables '" + kDataDir.string() + "' design --frequency 1k";
+const std::string kSweep = "--tables '" + kDataDir.string() + "' sweep --from 1 --to 1M";
+
+TEST(Outputs, StandardOutputThatCannotBeWrittenEndsWithTheReason) {
+  const std::string design = kDesign, sweep = kSweep;
+  // The arguments, and 0 for output to /dev/full or else a file-size limit
+  // (1024-byte blocks) for output to a file.
+  const std::vector<std::pair<std::string, int>> cases{
+      {design, 0},
+      {design + " --json", 0},
+      {design + " --simulate --json", 0},
+      {sweep + " --points 3", 0},
+      {sweep + " --points 200", 0},
+      {sweep + " --points 200", 4},
+      {"--help", 0},
+      {"--version", 0},
+      {"design --help", 0},
+  };
+  for (const auto& [arguments, limit] : cases) {
+    SCOPED_TRACE(arguments + (limit ? " under a file-size limit" : " to /dev/full"));
+    ScratchDirectory scratch;
+    const ProgramRun run = runProgram(scratch.path(), arguments, limit ? "out.txt" : "/dev/full", limit);
+    EXPECT_EQ(run.status, 1);
+    const std::string reason = limit ? "File too large" : "No space left on device";
+    EXPECT_EQ(run.err, "quarlent: cannot write the output: " + reason + "\n");
+  }
+}
+
+TEST(Outputs, AFileThatCannotBeWrittenLeavesItsPathAsItWas) {
+  const std::string kOld = "what was there before";
+  struct Case {
+    const char* name;
+    std::function<std::string(const fs::path& dir)> prepare;  // gives the target as an argument
+    std::string options;                                      // the target follows them
+    int limitBlocks;
+    std::string reason;
+    std::function<void(const fs::path& dir)> check;
+  };
+  auto keep = [&](const fs::path& dir) {
+    std::ofstream(dir / "keep") << kOld;
+    return std::string("keep");
+  };
+  auto kept = [&](const fs::path& dir) { EXPECT_EQ(readBytes(dir / "keep"), kOld); };
+  const std::vector<Case> cases{
+      {"--png to a full device", [](const fs::path&) { return std::string("/dev/full"); }, kDesign + " --png", 0,
+       "cannot write /dev/full: No space left on device",
+       [](const fs::path&) { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+      {"--netlist to a full device", [](const fs::path&) { return std::string("/dev/full"); },
+       kDesign + " --netlist", 0, "cannot write /dev/full: No space left on device", [](const fs::path&) {}},
+      {"--csv to a full device", [](const fs::path&) { return std::string("/dev/full"); }, kSweep + " --points 3 --csv",
+       0, "cannot write /dev/full: No space left on device", [](const fs::path&) {}},
+      {"--png over an existing file past the size limit", keep, kDesign + " --png", 2,
+       "cannot write keep: File too large", kept},
+      {"--netlist over an existing file past the size limit", keep, kDesign + " --netlist", 1,
+       "cannot write keep: File too large", kept},
+      {"--csv over an existing file past the size limit", keep, kSweep + " --points 200 --csv", 4,
+       "cannot write keep: File too large", kept},
+      {"--png through a symbolic link past the size limit",
+       [&](const fs::path& dir) {
+         keep(dir);
+         fs::create_symlink("keep", dir / "link.png");
+         return std::string("link.png");
+       },
+       kDesign + " --png", 2, "cannot write link.png: File too large",
+       [&](const fs::path& dir) {
+         EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+         kept(dir);
+       }},
+      {"--netlist onto a directory",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "osc.cir");
+         return std::string("osc.cir");
+       },
+       kDesign + " --netlist", 0, "cannot write osc.cir: Is a directory",
+       [](const fs::path& dir) { EXPECT_TRUE(fs::is_directory(dir / "osc.cir")); }},
+      {"--png into a directory that is not there", [](const fs::path&) { return std::string("missing/x.png"); },
+       kDesign + " --png", 0, "cannot write missing/x.png: No such file or directory", [](const fs::path&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    const std::string target = c.prepare(scratch.path());
+    const std::set<std::string> before = entries(scratch.path());
+    const ProgramRun run = runProgram(scratch.path(), c.options + " '" + target + "'", "/dev/null", c.limitBlocks);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quarlent: " + c.reason + "\n");
+    c.check(scratch.path());
+    EXPECT_EQ(entries(scratch.path()), before) << "a file was left or removed";
+  }
+}
+
+// Through a symbolic link the file it leads to gets the picture; the link
+// stays a link.
+TEST(Outputs, ASymbolicLinkLeadsThePictureToItsFile) {
+  ScratchDirectory scratch;
+  fs::create_directory(scratch.path() / "pictures");
+  std::ofstream(scratch.path() / "pictures" / "old.png") << "old";
+  fs::create_symlink("pictures/old.png", scratch.path() / "link.png");
+  const ProgramRun run = runProgram(scratch.path(), kDesign + " --png link.png", "/dev/null");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(scratch.path() / "link.png"));
+  EXPECT_EQ(readBytes(scratch.path() / "pictures" / "old.png").substr(1, 3), "PNG");
+  EXPECT_EQ(entries(scratch.path() / "pictures"), std::set<std::string>{"old.png"});
+}
+
+}  // namespace
+}  // namespace quarlent::testing::hardening
