@@ -17,6 +17,7 @@
 #include "screens/design_loop.h"
 #include "screens/design_session.h"
 #include "screens/title_screen.h"
+#include "support/console_checks.h"
 
 namespace quarlent::testing::hardening {
 namespace {
@@ -35,13 +36,11 @@ struct Pass {
   // Gives the exit status when the program ended instead.
   std::optional<int> run(const std::string& keys) {
     device.type(keys + "Y");
-    try {
+    const std::optional<ProgramExit> exit = exitOf([&] {
       startUp(console);
       runDesignPass(session);
-    } catch (const ProgramExit& exit) {
-      return exit.status;
-    }
-    return std::nullopt;
+    });
+    return exit ? std::optional<int>(exit->status) : std::nullopt;
   }
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the hardening tests share: the built program, its screens reached in
 // a pseudo-terminal, the terminal settings a fresh terminal has, scratch
-// directories, and what /proc tells about a running program.
+// directories (support/temp_path.h), and what /proc tells about a running
+// program.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/temp_path.h"
 #include "support/terminal_checks.h"
 
 namespace quarlent::testing::hardening {
@@ -71,30 +73,6 @@ inline bool reach(PtySession& s, Screen screen) {
   s.send("1000\r\r\r");
   return s.waitUntil([&] { return showing(s, Screen::kResults); });
 }
-
-// ---- Scratch directories -----------------------------------------------------
-
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarlent-hardening-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                            std::filesystem::perms::others_exec);
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // ---- /proc ---------------------------------------------------------------------
 

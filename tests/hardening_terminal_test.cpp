@@ -2,12 +2,10 @@
 // changes and a terminal that goes away, at each screen. Whatever happens,
 // the user gets the terminal back as it was, the screen comes back as it
 // was, and the program ends instead of waiting or spinning on a dead line.
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -168,22 +166,6 @@ TEST(TerminalFaults, ScreenComesBackAfterTheTerminalWasTooSmall) {
 
 // ---- A terminal that goes away ------------------------------------------------------
 
-// Hangs the terminal up, as closing its window does: the master side of the
-// session's pseudo-terminal, the one /dev/ptmx descriptor of this process,
-// is closed. /dev/null takes over its number, so that the session's own
-// close of it later does no harm.
-void hangUp() {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
-    if (error || (target != "/dev/ptmx" && target != "/dev/pts/ptmx")) continue;
-    const int fd = std::stoi(entry.path().filename().string());
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, fd);
-    ::close(null);
-  }
-}
-
 // Waits for `pid` to end, for at most ten seconds; gives the CPU time it had
 // used when last seen alive (`ticks` when it was gone at once), or none
 // when it was still running.
@@ -227,7 +209,7 @@ TEST(TerminalFaults, HangUpAtEachScreenEndsTheProgramWithoutSpinning) {
       const std::optional<long> before = cpuTicks(*program);
       ASSERT_TRUE(before.has_value());
 
-      hangUp();
+      s.hangUp();  // as closing the terminal's window does
       const std::optional<long> last = lastCpuTicksBeforeEnd(*program, *before);
       ASSERT_TRUE(last.has_value()) << "the program is still running ten seconds after the hang-up";
       EXPECT_LT(*last - *before, ticksPerSecond / 2) << "the program spun on the dead terminal";

@@ -13,6 +13,7 @@
 #include "console/headless_device.h"
 #include "console/key.h"
 #include "console/program_exit.h"
+#include "support/console_checks.h"
 
 namespace quarlent {
 namespace {
@@ -41,23 +42,8 @@ struct Rig {
   TextConsole console;
 };
 
-template <class F>
-std::optional<ProgramExit> exitOf(F&& f) {
-  try {
-    f();
-  } catch (const ProgramExit& exit) {
-    return exit;
-  }
-  return std::nullopt;
-}
-
-std::string rowText(const TextConsole& console, int row) {
-  std::string text;
-  for (int column = 1; column <= TextConsole::kColumns; ++column) {
-    text += static_cast<char>(console.cell(row, column).ch);
-  }
-  return text;
-}
+using testing::exitOf;
+using testing::rowText;
 
 // Keys of a script: texts as their characters, and single keys.
 struct Step {

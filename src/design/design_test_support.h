@@ -1,6 +1,6 @@
 #pragma once
 // Test support for the design engine: small table files written into a
-// temporary directory that lives as long as the fixture, and the check of a
+// scratch directory that lives as long as the fixture, and the check of a
 // value against the digits a worked example gives.
 #include <gtest/gtest.h>
 
@@ -10,14 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "design/design_state.h"
 #include "design/standard_value_table.h"
+#include "support/temp_path.h"
 
 namespace quarlent::fixtures {
 
@@ -26,25 +25,12 @@ inline TableLocation installedTables() { return TableLocation{QUARLENT_TEST_DATA
 
 class TableDirectory {
  public:
-  TableDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarlent-tables-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
-    path_ = pattern;
-  }
-  ~TableDirectory() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TableDirectory(const TableDirectory&) = delete;
-  TableDirectory& operator=(const TableDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  TableLocation location() const { return TableLocation{path_}; }
+  const std::filesystem::path& path() const { return scratch_.path(); }
+  TableLocation location() const { return TableLocation{path()}; }
 
   // Writes `bytes` as the file `name` and gives its path.
   std::filesystem::path writeBytes(const std::string& name, const std::string& bytes) const {
-    std::filesystem::path file = path_ / name;
+    std::filesystem::path file = path() / name;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file;
@@ -65,7 +51,7 @@ class TableDirectory {
   }
   // A copy of the installed table of that name.
   void copyInstalled(const char* name) const {
-    std::filesystem::copy_file(installedTables().directory / name, path_ / name,
+    std::filesystem::copy_file(installedTables().directory / name, path() / name,
                                std::filesystem::copy_options::overwrite_existing);
   }
 
@@ -80,7 +66,7 @@ class TableDirectory {
   }
 
  private:
-  std::filesystem::path path_;
+  testing::ScratchDirectory scratch_{"quarlent-tables"};
 };
 
 // `given` is a value as the design's worked examples state it: "=x" for an

@@ -6,17 +6,15 @@
 
 #include "console/headless_device.h"
 #include "console/text_console.h"
+#include "support/console_checks.h"
 
 namespace quarlent {
 namespace {
 
 class PrintNumber : public ::testing::Test {
  protected:
-  std::string row(int r, int from, int to) const {
-    std::string s;
-    for (int c = from; c <= to; ++c) s += static_cast<char>(console.cell(r, c).ch);
-    return s;
-  }
+  // Columns `from` to `to` of row `r`.
+  std::string row(int r, int from, int to) const { return testing::cellText(console, r, from, to - from + 1); }
 
   HeadlessDevice device;
   TextConsole console{device};

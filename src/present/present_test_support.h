@@ -7,10 +7,10 @@
 #include <string>
 
 #include "console/headless_device.h"
-#include "console/program_exit.h"
 #include "console/text_console.h"
 #include "design/design_state.h"
 #include "graphics/font.h"
+#include "support/console_checks.h"
 
 namespace quarlent::testing {
 
@@ -21,23 +21,6 @@ struct Screen {
   DesignState state;
   TextConsole console{device, realFont()};
 };
-
-// The character codes of `length` cells from (row, column) on.
-inline std::string cellText(const TextConsole& console, int row, int column, int length) {
-  std::string text;
-  for (int c = column; c < column + length; ++c) text += static_cast<char>(console.cell(row, c).ch);
-  return text;
-}
-
-template <class F>
-std::optional<ProgramExit> exitOf(F&& f) {
-  try {
-    f();
-  } catch (const ProgramExit& exit) {
-    return exit;
-  }
-  return std::nullopt;
-}
 
 // A complete NPN design at 1 kHz into 10 kilohms.
 inline DesignState typicalDesign() {

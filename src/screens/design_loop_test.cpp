@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "console/headless_device.h"
@@ -12,10 +13,12 @@
 #include "graphics/font.h"
 #include "screens/design_session.h"
 #include "screens/expected_screen_test.h"
+#include "support/console_checks.h"
 
 namespace quarlent {
 namespace {
 
+using testing::exitOf;
 using testing_screen::ExpectedScreen;
 using testing_screen::ScreenRecorder;
 using testing_screen::screenMatches;
@@ -41,18 +44,6 @@ struct DesignLoopTest : ::testing::Test {
   ScreenRecorder recorder{device};
   DesignState state;
   DesignSession session{console, state, kTables};
-
-  // Runs `body`; gives the ProgramExit it ended with.
-  template <typename Body>
-  ProgramExit endOf(Body body) {
-    try {
-      body();
-    } catch (const ProgramExit& exit) {
-      return exit;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return {};
-  }
 };
 
 TEST_F(DesignLoopTest, StartOverSkipsTheRestOfThePass) {
@@ -97,9 +88,10 @@ TEST_F(DesignLoopTest, ValuesNeverLeakIntoTheNextPass) {
 
 TEST_F(DesignLoopTest, RunsPassAfterPassUntilTheConsoleEndsTheProgram) {
   device.type("s\rstart\rS\rq\r");
-  ProgramExit exit = endOf([&] { runDesignLoop(console, kTables); });
+  const std::optional<ProgramExit> exit = exitOf([&] { runDesignLoop(console, kTables); });
+  ASSERT_TRUE(exit) << "the program did not end";
 
-  EXPECT_EQ(exit.status, kExitNormal);
+  EXPECT_EQ(exit->status, kExitNormal);
   EXPECT_EQ(device.pendingKeys(), 0u);
   EXPECT_EQ(recorder.countWaitingAt(8, 42), 4);
 }
@@ -107,19 +99,21 @@ TEST_F(DesignLoopTest, RunsPassAfterPassUntilTheConsoleEndsTheProgram) {
 TEST_F(DesignLoopTest, ATableFaultEndsTheProgramThroughTheFatalReport) {
   const TableLocation missing{std::filesystem::path(QUARLENT_TEST_DATA_DIR) / "no-such-directory"};
   device.type("1000\r\r\r");
-  ProgramExit exit = endOf([&] { runDesignLoop(console, missing); });
+  const std::optional<ProgramExit> exit = exitOf([&] { runDesignLoop(console, missing); });
+  ASSERT_TRUE(exit) << "the program did not end";
 
-  EXPECT_EQ(exit.status, kExitFatal);
-  EXPECT_EQ(exit.message, "Path not found");
+  EXPECT_EQ(exit->status, kExitFatal);
+  EXPECT_EQ(exit->message, "Path not found");
   EXPECT_EQ(device.pendingKeys(), 0u);
 }
 
 TEST_F(DesignLoopTest, InteractiveRunShowsTheTitleThenTheEntryScreen) {
   device.type("\r");
   device.type("q\r");
-  ProgramExit exit = endOf([&] { runInteractive(console, kTables); });
+  const std::optional<ProgramExit> exit = exitOf([&] { runInteractive(console, kTables); });
+  ASSERT_TRUE(exit) << "the program did not end";
 
-  EXPECT_EQ(exit.status, kExitNormal);
+  EXPECT_EQ(exit->status, kExitNormal);
   EXPECT_EQ(device.pendingKeys(), 0u);
   ASSERT_TRUE(recorder.waitingAt(25, 55));
   auto asked = recorder.waitingAt(8, 42);

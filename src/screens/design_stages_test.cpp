@@ -9,9 +9,12 @@
 #include "console/headless_device.h"
 #include "console/text_console.h"
 #include "design/standard_value_table.h"
+#include "support/console_checks.h"
 
 namespace quarlent {
 namespace {
+
+using testing::rowText;
 
 const TableLocation kInstalled{QUARLENT_TEST_DATA_DIR};
 
@@ -31,14 +34,6 @@ struct Stage {
     state.inputs.loadOhms = 5000.0f;
     console.setColors(foreground, background);
     console.printText("left over");
-  }
-
-  std::string rowText(int row) const {
-    std::string text;
-    for (int column = 1; column <= TextConsole::kColumns; ++column) {
-      text.push_back(static_cast<char>(console.cell(row, column).ch));
-    }
-    return text;
   }
 };
 
@@ -78,7 +73,7 @@ TEST(DesignStages, EachShowsItsProgressLineThenComputes) {
     EXPECT_EQ(stage.console.background(), c.background);
     for (int row = 1; row <= TextConsole::kTextRows; ++row) {
       SCOPED_TRACE(row);
-      EXPECT_EQ(stage.rowText(row), row == 12 ? progressRow(c.text) : std::string(80, ' '));
+      EXPECT_EQ(rowText(stage.console, row), row == 12 ? progressRow(c.text) : std::string(80, ' '));
       EXPECT_EQ(stage.console.cell(row, 1).bg, c.background);
       EXPECT_EQ(stage.console.cell(row, 80).fg, c.foreground);
     }
@@ -96,8 +91,8 @@ TEST(DesignStages, TableFaultComesAfterTheProgressScreen) {
     stage.state.values.reTotal = 1100.0f;
     stage.state.values.effectiveLoadOhms = 2057.40625f;
     EXPECT_THROW(run(stage.session), TableFault);
-    EXPECT_NE(stage.rowText(12).find_first_not_of(' '), std::string::npos);
-    EXPECT_EQ(stage.rowText(1), std::string(80, ' '));
+    EXPECT_NE(rowText(stage.console, 12).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(rowText(stage.console, 1), std::string(80, ' '));
   }
 }
 
@@ -111,7 +106,7 @@ TEST(DesignStages, AbortedPassShowsNothing) {
     EXPECT_EQ(stage.console.generation(), generation);
     EXPECT_EQ(stage.console.foreground(), 14);
     EXPECT_EQ(stage.console.background(), 2);
-    EXPECT_EQ(stage.rowText(1).substr(0, 9), "left over");
+    EXPECT_EQ(rowText(stage.console, 1).substr(0, 9), "left over");
   }
 }
 

@@ -14,6 +14,7 @@
 #include "console/text_console.h"
 #include "screens/design_session.h"
 #include "screens/expected_screen_test.h"
+#include "support/console_checks.h"
 
 namespace quarlent {
 namespace {
@@ -86,12 +87,8 @@ struct Entry {
   // console ended the program.
   std::optional<int> run(std::string_view keys) {
     device.type(keys);
-    try {
-      enterParameters(session);
-    } catch (const ProgramExit& exit) {
-      return exit.status;
-    }
-    return std::nullopt;
+    const std::optional<ProgramExit> exit = testing::exitOf([&] { enterParameters(session); });
+    return exit ? std::optional<int>(exit->status) : std::nullopt;
   }
 };
 

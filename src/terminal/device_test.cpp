@@ -4,10 +4,6 @@
 // device leaves it.
 #include "terminal/device.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -18,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -27,8 +22,9 @@
 
 #include "console/program_exit.h"
 #include "console/text_console.h"
-#include "graphics/code_page_437.h"
 #include "graphics/palette.h"
+#include "support/emulated_terminal.h"
+#include "support/temp_path.h"
 #include "terminal/frame.h"
 
 namespace quarlent {
@@ -40,153 +36,23 @@ using std::chrono::milliseconds;
 // A terminal: a pseudo-terminal whose far end is an emulated screen
 // ============================================================================
 
-class EmulatedTerminal {
- public:
-  // Without `alternateScreen` the emulator ignores the switch to the
-  // alternate screen, as GNU screen with altscreen off does.
-  EmulatedTerminal(int rows, int columns, bool alternateScreen = true) : rows_(rows), columns_(columns) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    vt_ = vterm_new(rows, columns);
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    callbacks_.settermprop = &EmulatedTerminal::onProperty;
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_enable_altscreen(screen_, alternateScreen ? 1 : 0);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~EmulatedTerminal() {
-    if (master_ >= 0) close(master_);
-    close(slave_);
-    vterm_free(vt_);
-  }
+// The emulated terminal with the device under test on its far end.
+struct EmulatedTerminal : testing::EmulatedTerminal {
+  using testing::EmulatedTerminal::EmulatedTerminal;
 
-  int slave() const { return slave_; }
   TerminalOptions options(const char* type = "xterm-256color", const char* graphics = "cells") const {
-    return TerminalOptions{graphics, slave_, slave_, type};
+    return TerminalOptions{graphics, slave(), slave(), type};
   }
 
-  void type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-
-  // Everything written to the terminal since the last call, shown on the
-  // emulated screen.
-  std::string pump() {
-    std::string got;
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    vterm_input_write(vt_, got.data(), got.size());
-    return got;
-  }
-
-  // The window changes size as the user drags it: the emulator first, then
-  // the size the program asks for, then the signal.
+  // The window changes size as the user drags it; the signal comes to
+  // this process, which is not in the terminal's session.
   void resize(int rows, int columns) {
-    pump();
-    rows_ = rows;
-    columns_ = columns;
-    vterm_set_size(vt_, rows, columns);
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ioctl(master_, TIOCSWINSZ, &size);
+    testing::EmulatedTerminal::resize(rows, columns);
     std::raise(SIGWINCH);
   }
-
-  void hangUp() {
-    close(master_);
-    master_ = -1;
-  }
-
-  termios settings() const {
-    termios t{};
-    tcgetattr(slave_, &t);
-    return t;
-  }
-
-  VTermScreenCell cell(int row, int column) const {  // from 1
-    VTermScreenCell c{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
-    return c;
-  }
-  char32_t glyph(int row, int column) const {
-    const VTermScreenCell c = cell(row, column);
-    return c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
-  }
-  std::u32string rowText(int row) const {
-    std::u32string text;
-    for (int column = 1; column <= columns_; ++column) text += glyph(row, column);
-    return text;
-  }
-  std::string screenText() const {  // ASCII rows, blanks trimmed, joined by blanks
-    std::string text;
-    for (int row = 1; row <= rows_; ++row) {
-      std::string line;
-      for (char32_t ch : rowText(row)) line += ch < 128 ? static_cast<char>(ch) : '?';
-      const std::size_t end = line.find_last_not_of(' ');
-      const std::size_t start = line.find_first_not_of(' ');
-      if (end == std::string::npos) continue;
-      if (!text.empty()) text += ' ';
-      text += line.substr(start, end - start + 1);
-    }
-    return text;
-  }
-  Rgb rgb(VTermColor colour) const {
-    vterm_screen_convert_color_to_rgb(screen_, &colour);
-    return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
-  }
-
-  struct Property {
-    VTermProp prop;
-    int value;
-  };
-  const std::vector<Property>& properties() const { return properties_; }
-  bool cursorVisible() const { return cursorVisible_; }
-  bool altScreen() const { return altScreen_; }
-  int rows() const { return rows_; }
-  int columns() const { return columns_; }
-
- private:
-  static int onProperty(VTermProp prop, VTermValue* value, void* user) {
-    auto* self = static_cast<EmulatedTerminal*>(user);
-    const int v = prop == VTERM_PROP_CURSORSHAPE ? value->number : value->boolean;
-    self->properties_.push_back(Property{prop, v});
-    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean;
-    if (prop == VTERM_PROP_ALTSCREEN) self->altScreen_ = value->boolean;
-    return 1;
-  }
-
-  int rows_;
-  int columns_;
-  int master_ = -1;
-  int slave_ = -1;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  VTermScreenCallbacks callbacks_{};
-  std::vector<Property> properties_;
-  bool cursorVisible_ = true;
-  bool altScreen_ = false;
 };
 
-int nearestScreenColour(Rgb rgb) {
-  int best = 0;
-  long bestDistance = -1;
-  for (int i = 0; i < 16; ++i) {
-    const long dr = rgb.r - kPalette[i].r, dg = rgb.g - kPalette[i].g, db = rgb.b - kPalette[i].b;
-    const long distance = dr * dr + dg * dg + db * db;
-    if (bestDistance < 0 || distance < bestDistance) {
-      best = i;
-      bestDistance = distance;
-    }
-  }
-  return best;
-}
+using testing::nearestPaletteIndex;
 
 // Every cell of the frame at the emulated screen's top left, as the user
 // sees it: glyph, colours and blink. On a 256-colour terminal a colour is
@@ -203,9 +69,9 @@ void expectShows(const EmulatedTerminal& terminal, const TerminalFrame& frame,
       // A glyph in the colour of its background shows as nothing at all.
       const bool visible = colour.fg != colour.bg || colour.bold;
       if (depth == ColorDepth::k256) {
-        ASSERT_EQ(nearestScreenColour(terminal.rgb(got.bg)), want.bg);
+        ASSERT_EQ(nearestPaletteIndex(terminal.rgb(got.bg)), want.bg);
         if (visible) {
-          ASSERT_EQ(nearestScreenColour(terminal.rgb(got.fg)), want.fg);
+          ASSERT_EQ(nearestPaletteIndex(terminal.rgb(got.fg)), want.fg);
         }
       } else {
         ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg));
@@ -278,7 +144,7 @@ TEST(TerminalDeviceKeys, TerminalSequencesBecomePcKeys) {
   TerminalDevice device(terminal.options());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    terminal.type(c.bytes);
+    terminal.send(c.bytes);
     const KeyRead read = device.readKey(milliseconds(5000));
     ASSERT_EQ(read.status, KeyRead::Status::kKey);
     EXPECT_EQ(read.key, c.key);
@@ -308,7 +174,7 @@ TEST(TerminalDeviceKeys, SequencesBesidesThoseOfTheTerminfoEntry) {
   TerminalDevice device(terminal.options("screen"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    terminal.type(c.bytes);
+    terminal.send(c.bytes);
     const KeyRead read = device.readKey(milliseconds(5000));
     ASSERT_EQ(read.status, KeyRead::Status::kKey);
     EXPECT_EQ(read.key, c.key);
@@ -319,7 +185,7 @@ TEST(TerminalDeviceKeys, SequencesBesidesThoseOfTheTerminfoEntry) {
 TEST(TerminalDeviceKeys, KeysTypedAheadComeOneByOne) {
   EmulatedTerminal terminal(25, 80);
   TerminalDevice device(terminal.options());
-  terminal.type("a\x1b[Ab\x1b" "c\r");
+  terminal.send("a\x1b[Ab\x1b" "c\r");
   const Key expected[] = {Key::character('a'), Key::extended(72), Key::character('b'),
                           Key::extended(46) /* Alt+C */, Key::character(13)};
   for (const Key& key : expected) {
@@ -333,7 +199,7 @@ TEST(TerminalDeviceKeys, KeysTypedAheadComeOneByOne) {
 TEST(TerminalDeviceKeys, EscFollowedByAKeyWithoutAltCodeGivesBoth) {
   EmulatedTerminal terminal(25, 80);
   TerminalDevice device(terminal.options());
-  terminal.type("\x1b!");
+  terminal.send("\x1b!");
   EXPECT_EQ(device.readKey(std::nullopt).key, Key::character(27));
   EXPECT_EQ(device.readKey(std::nullopt).key, Key::character('!'));
 }
@@ -373,7 +239,7 @@ TEST(TerminalDeviceKeys, ControlSequencesThatAreNoKeyAreDroppedWhole) {
       SCOPED_TRACE(std::string(type) + ": " + c.name);
       EmulatedTerminal terminal(25, 80);
       TerminalDevice device(terminal.options(type));
-      terminal.type(c.bytes + "a");
+      terminal.send(c.bytes + "a");
       for (const Key& key : c.before) {
         const KeyRead read = device.readKey(milliseconds(5000));
         ASSERT_EQ(read.status, KeyRead::Status::kKey);
@@ -395,7 +261,7 @@ TEST(TerminalDeviceKeys, AltWithALetterThatMayBeginASequence) {
     SCOPED_TRACE(bytes);
     EmulatedTerminal terminal(25, 80);
     TerminalDevice device(terminal.options());
-    terminal.type(bytes);
+    terminal.send(bytes);
     const KeyRead read = device.readKey(milliseconds(5000));
     ASSERT_EQ(read.status, KeyRead::Status::kKey);
     EXPECT_EQ(read.key, key);
@@ -407,7 +273,7 @@ TEST(TerminalDeviceKeys, CharacterOutsideCodePage437RingsTheBellAndIsDropped) {
   EmulatedTerminal terminal(25, 80);
   TerminalDevice device(terminal.options());
   terminal.pump();
-  terminal.type("\xe2\x82\xac" "x");  // the euro sign, then x
+  terminal.send("\xe2\x82\xac" "x");  // the euro sign, then x
   const KeyRead read = device.readKey(std::nullopt);
   EXPECT_EQ(read.key, Key::character('x'));
   EXPECT_NE(terminal.pump().find('\a'), std::string::npos);
@@ -433,8 +299,8 @@ TEST(TerminalDeviceKeys, BytesThatAreNoUtf8CostOnlyThemselves) {
     EmulatedTerminal terminal(25, 80);
     TerminalDevice device(terminal.options());
     terminal.pump();
-    terminal.type(c.bytes);
-    terminal.type("a");
+    terminal.send(c.bytes);
+    terminal.send("a");
     std::vector<Key> expected = c.before;
     expected.push_back(Key::character('a'));
     for (const Key& key : expected) {
@@ -450,7 +316,7 @@ TEST(TerminalDeviceKeys, BytesThatAreNoUtf8CostOnlyThemselves) {
 TEST(TerminalDeviceKeys, DiscardDropsTypeAhead) {
   EmulatedTerminal terminal(25, 80);
   TerminalDevice device(terminal.options());
-  terminal.type("abc");
+  terminal.send("abc");
   ASSERT_EQ(device.readKey(std::nullopt).key, Key::character('a'));
   device.discardTypeAhead();
   EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
@@ -504,20 +370,10 @@ TEST(TerminalDeviceScreen, UsesTheFixedColoursOfA256ColourPalette) {
 // A terminfo entry for a 16-colour terminal (none comes with the base
 // terminfo set), compiled into a directory of its own, which TERMINFO then
 // names. Empty when it cannot be made.
-struct TemporaryTerminfo {
-  std::string directory;
-  ~TemporaryTerminfo() {
-    if (!directory.empty()) std::filesystem::remove_all(directory);
-  }
-};
-
 std::string sixteenColourTerminal() {
-  static TemporaryTerminfo made;
+  static const testing::ScratchDirectory made("quarlent-terminfo");
   static const std::string name = [] {
-    char directory[] = "/tmp/quarlent-terminfo-XXXXXX";
-    if (mkdtemp(directory) == nullptr) return std::string();
-    made.directory = directory;
-    const std::string source = std::string(directory) + "/16color.src";
+    const std::string source = (made.path() / "16color.src").string();
     FILE* file = std::fopen(source.c_str(), "w");
     if (file == nullptr) return std::string();
     std::fputs("quarlent-16color|xterm with the 16 ANSI colours,\n"
@@ -527,9 +383,9 @@ std::string sixteenColourTerminal() {
                "\tuse=xterm,\n",
                file);
     std::fclose(file);
-    const std::string command = "tic -o " + std::string(directory) + " " + source + " 2>/dev/null";
+    const std::string command = "tic -o " + made.path().string() + " " + source + " 2>/dev/null";
     if (std::system(command.c_str()) != 0) return std::string();
-    setenv("TERMINFO", directory, 1);
+    setenv("TERMINFO", made.path().c_str(), 1);
     return std::string("quarlent-16color");
   }();
   return name;
@@ -695,7 +551,7 @@ TEST(TerminalDeviceScreen, CursorOnlyWhileALineIsReadUnderlineOrBlock) {
   const std::size_t before = terminal.properties().size();
   TextConsole console(device);
   console.moveCursor(5, 1);
-  terminal.type("1\x1b[2~" "2\r");  // 1, Ins, 2, Enter
+  terminal.send("1\x1b[2~" "2\r");  // 1, Ins, 2, Enter
   EXPECT_EQ(console.readLine("? "), "12");
   device.present(console);  // as the console does before it next waits
   terminal.pump();
@@ -710,7 +566,7 @@ TEST(TerminalDeviceScreen, CursorOnlyWhileALineIsReadUnderlineOrBlock) {
   EXPECT_TRUE(shownWhileReading);
   EXPECT_EQ(shapes, (std::vector<int>{VTERM_PROP_CURSORSHAPE_UNDERLINE, VTERM_PROP_CURSORSHAPE_BLOCK}));
   EXPECT_FALSE(terminal.cursorVisible()) << "hidden again after Enter";
-  EXPECT_EQ(terminal.rowText(5).substr(0, 4), U"? 12");
+  EXPECT_EQ(terminal.rowText(5).substr(0, 4), "? 12");
 }
 
 TEST(TerminalDeviceScreen, SmallTerminalShowsTheNoticeUntilEnlarged) {
@@ -724,7 +580,7 @@ TEST(TerminalDeviceScreen, SmallTerminalShowsTheNoticeUntilEnlarged) {
   terminal.resize(20, 60);
   EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
   terminal.pump();
-  EXPECT_EQ(terminal.screenText(),
+  EXPECT_EQ(terminal.screenWords(),
             "QUARLENT needs a terminal of at least 80 x 25 characters; this one is 60 x 20. "
             "Enlarge it to continue.");
 
@@ -739,12 +595,12 @@ TEST(TerminalDeviceScreen, SmallTerminalShowsTheNoticeUntilEnlarged) {
       SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
       const VTermScreenCell cell = terminal.cell(row, column);
       ASSERT_EQ(terminal.glyph(row, column), U' ');
-      ASSERT_EQ(nearestScreenColour(terminal.rgb(cell.bg)), 0) << "black outside the grid";
+      ASSERT_EQ(nearestPaletteIndex(terminal.rgb(cell.bg)), 0) << "black outside the grid";
     }
   }
 
   terminal.resize(25, 80);
-  terminal.type("k");
+  terminal.send("k");
   EXPECT_EQ(device.readKey(std::nullopt).key, Key::character('k')) << "the wait goes on after a resize";
   terminal.pump();
   expectShows(terminal, frame);
@@ -760,7 +616,7 @@ TEST(TerminalDeviceScreen, GraphicsScreenInCellsNeedsThirtyRows) {
   console.printText("R1", false);
   device.present(console);
   terminal.pump();
-  EXPECT_NE(terminal.screenText().find("at least 80 x 30 characters; this one is 80 x 25."), std::string::npos);
+  EXPECT_NE(terminal.screenWords().find("at least 80 x 30 characters; this one is 80 x 25."), std::string::npos);
 
   terminal.resize(30, 80);
   EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
@@ -816,7 +672,7 @@ TEST(TerminalDeviceExit, TerminatingSignalClosesTheInputWithTheSignal) {
     SCOPED_TRACE(strsignal(sig));
     EmulatedTerminal terminal(25, 80);
     TerminalDevice device(terminal.options());
-    terminal.type("x");
+    terminal.send("x");
     std::raise(sig);
     const KeyRead read = device.readKey(std::nullopt);
     EXPECT_EQ(read.status, KeyRead::Status::kClosed);
@@ -829,7 +685,7 @@ TEST(TerminalDeviceExit, SignalEndsTheConsolesLineInput) {
   EmulatedTerminal terminal(25, 80);
   TerminalDevice device(terminal.options());
   TextConsole console(device);
-  terminal.type("12");
+  terminal.send("12");
   std::raise(SIGTERM);
   try {
     console.readLine("? ");
@@ -859,25 +715,25 @@ TEST(TerminalDeviceExit, LeavesTheTerminalAsItFoundIt) {
   const std::string before = "user@host:~$ quarlent";
   ASSERT_EQ(write(terminal.slave(), before.data(), before.size()), static_cast<ssize_t>(before.size()));
   terminal.pump();
-  const termios settings = terminal.settings();
+  const termios settings = terminal.terminalSettings();
   {
     TerminalDevice device(terminal.options());
     TextConsole console(device);
-    terminal.type("1\x1b[2~\r");
+    terminal.send("1\x1b[2~\r");
     console.readLine("? ");
     drawSampleScreen(console);
     device.present(console);
     terminal.pump();
     EXPECT_TRUE(terminal.altScreen());
-    EXPECT_FALSE(sameSettings(terminal.settings(), settings)) << "keys are raw while the device holds the terminal";
+    EXPECT_FALSE(sameSettings(terminal.terminalSettings(), settings)) << "keys are raw while the device holds the terminal";
     device.restore();
     device.restore();
   }
   terminal.pump();
-  EXPECT_TRUE(sameSettings(terminal.settings(), settings));
+  EXPECT_TRUE(sameSettings(terminal.terminalSettings(), settings));
   EXPECT_FALSE(terminal.altScreen());
   EXPECT_TRUE(terminal.cursorVisible());
-  EXPECT_EQ(terminal.screenText(), before);
+  EXPECT_EQ(terminal.screenWords(), before);
   const VTermScreenCell cell = terminal.cell(1, 1);
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
 }
@@ -895,10 +751,10 @@ TEST(TerminalDeviceExit, LeavesABlankScreenWhereThereIsNoAlternateScreen) {
     drawSampleScreen(console);
     device.present(console);
     terminal.pump();
-    ASSERT_NE(terminal.screenText().find("Redo from start"), std::string::npos);
+    ASSERT_NE(terminal.screenWords().find("Redo from start"), std::string::npos);
   }
   terminal.pump();
-  EXPECT_EQ(terminal.screenText(), "");
+  EXPECT_EQ(terminal.screenWords(), "");
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const VTermScreenCell cell = terminal.cell(row, column);
@@ -922,7 +778,7 @@ TEST(TerminalDeviceExit, AfterRestoreNothingIsShownAndInputIsClosed) {
 
 TEST(TerminalDeviceExit, RefusesWhatItCannotUseAndChangesNothing) {
   EmulatedTerminal terminal(25, 80);
-  const termios settings = terminal.settings();
+  const termios settings = terminal.terminalSettings();
   EXPECT_THROW(TerminalDevice(terminal.options("xterm-256color", "pixels")), std::invalid_argument);
   EXPECT_THROW(TerminalDevice(terminal.options("no-such-terminal-type")), UnusableTerminalType);
   EXPECT_THROW(TerminalDevice(terminal.options("dumb")), UnusableTerminalType);
@@ -933,7 +789,7 @@ TEST(TerminalDeviceExit, RefusesWhatItCannotUseAndChangesNothing) {
   close(pipeFds[0]);
   close(pipeFds[1]);
   EXPECT_EQ(terminal.pump(), "");
-  EXPECT_TRUE(sameSettings(terminal.settings(), settings));
+  EXPECT_TRUE(sameSettings(terminal.terminalSettings(), settings));
   // And the terminal can still be taken over afterwards.
   TerminalDevice device(terminal.options());
   EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
@@ -953,11 +809,11 @@ TEST(TerminalDeviceOptions, AutoAsksTheTerminalBeforeTakingItOver) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EmulatedTerminal terminal(25, 80);
-    termios raw = terminal.settings();
+    termios raw = terminal.terminalSettings();
     cfmakeraw(&raw);
     tcsetattr(terminal.slave(), TCSANOW, &raw);
-    terminal.type(c.answer);
-    terminal.type("q");  // a key typed after the answer stays for the program
+    terminal.send(c.answer);
+    terminal.send("q");  // a key typed after the answer stays for the program
     TerminalDevice device(terminal.options("xterm-256color", "auto"));
     EXPECT_EQ(device.graphicsProtocol(), c.protocol);
     const std::string sent = terminal.pump();

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "support/pty_session.h"
+#include "support/emulated_terminal.h"
 
 namespace quarlent::testing {
 
@@ -22,7 +22,7 @@ inline termios freshPtySettings() {
   return t;
 }
 
-inline void expectTerminalRestored(const PtySession& session) {
+inline void expectTerminalRestored(const EmulatedTerminal& session) {
   const termios before = freshPtySettings();
   const termios after = session.terminalSettings();
   EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -34,7 +34,7 @@ inline void expectTerminalRestored(const PtySession& session) {
 
 // The program's own screen is gone: the user's screen (the emulator's
 // primary one) shows again.
-inline void expectUserScreenBack(const PtySession& session) {
+inline void expectUserScreenBack(const EmulatedTerminal& session) {
   const std::string text = session.screenText();
   for (const char* own : {"TALMERIC", "VORN - TRANSISTOR", "Do another Y/N"}) {
     EXPECT_EQ(text.find(own), std::string::npos) << "the program's screen is still showing:\n" << text;
