@@ -17,6 +17,7 @@
 #include "graphics/font.h"
 #include "graphics/png_image.h"
 #include "platform/atomic_file.h"
+#include "platform/interruption.h"
 #include "present/panel_rows.h"
 #include "present/results_panel.h"
 #include "present/schematic.h"
@@ -157,17 +158,24 @@ int runDesignCommand(const DesignRequest& request, const TableLocation& tables, 
 
   const OscillatorCircuit circuit = oscillatorCircuit(state);
   std::optional<SimulationResult> simulation;
-  if (request.simulate) {
-    simulation = simulateCircuit(circuit, request.simulation);
-    if (simulation->verdict == SimulationVerdict::kFailed) {
-      err << "quarlent: the simulation failed: " << simulation->error << "\n";
-      status = 1;
+  std::optional<ToleranceSummary> spread;
+  if (request.simulate || request.toleranceRuns > 0) {
+    const SimulationJobs jobs = simulationJobs(request.jobs);
+    if (request.toleranceRuns > 0 && !jobs.lowered.empty()) err << "quarlent: " << jobs.lowered << "\n";
+    // A terminating signal now ends the simulators and leaves no work
+    // folder; the program then ends by it, as the scope closes.
+    InterruptionScope interruptible;
+    if (request.simulate) simulation = simulateCircuit(circuit, request.simulation);
+    if (request.toleranceRuns > 0) {
+      spread = runToleranceAnalysis(circuit, tolerances, request.toleranceRuns, request.seed, request.simulation,
+                                    jobs.jobs);
     }
   }
-  std::optional<ToleranceSummary> spread;
-  if (request.toleranceRuns > 0) {
-    spread = runToleranceAnalysis(circuit, tolerances, request.toleranceRuns, request.seed, request.simulation,
-                                  request.jobs);
+  if (simulation && simulation->verdict == SimulationVerdict::kFailed) {
+    err << "quarlent: the simulation failed: " << simulation->error << "\n";
+    status = 1;
+  }
+  if (spread) {
     if (spread->simulationFailures > 0) {
       for (const SimulationResult& run : spread->results) {
         if (run.verdict != SimulationVerdict::kFailed) continue;

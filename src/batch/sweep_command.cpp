@@ -13,8 +13,10 @@
 #include "console/program_exit.h"
 #include "design/compute_design.h"
 #include "platform/atomic_file.h"
+#include "platform/interruption.h"
 #include "platform/parallel_for.h"
 #include "simulation/netlist.h"
+#include "simulation/tolerance_analysis.h"
 
 namespace quarlent {
 
@@ -197,9 +199,16 @@ int runSweepCommand(const SweepRequest& request, const TableLocation& tables, st
 
   int status = kExitNormal;
   if (request.simulate) {
-    parallelFor(points.size(), request.jobs, [&](std::size_t i) {
-      points[i].simulation = simulateCircuit(oscillatorCircuit(points[i].state), request.simulation);
-    });
+    const SimulationJobs jobs = simulationJobs(request.jobs);
+    if (!jobs.lowered.empty()) err << "quarlent: " << jobs.lowered << "\n";
+    {
+      // A terminating signal now ends the simulators and leaves no work
+      // folder; the program then ends by it, here.
+      InterruptionScope interruptible;
+      parallelFor(points.size(), jobs.jobs, [&](std::size_t i) {
+        points[i].simulation = simulateCircuit(oscillatorCircuit(points[i].state), request.simulation);
+      });
+    }
     for (const SweepPoint& p : points) {
       if (p.simulation->verdict != SimulationVerdict::kFailed) continue;
       err << "quarlent: at " << plainDigits(p.state.inputs.frequencyHz) << " Hz the simulation failed: "

@@ -1,34 +1,136 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
+#include <optional>
+
+#include "platform/atomic_file.h"
+#include "platform/interruption.h"
 
 extern char** environ;
 
 namespace quarlent {
 
-std::string ChildOutcome::describe(const std::string& program) const {
-  if (!started) return program + " could not be started: " + error;
-  if (timedOut) return program + " ran past its time limit and was stopped";
-  if (signal != 0) return program + " was ended by signal " + std::to_string(signal);
-  if (exitStatus != 0) return program + " ended with status " + std::to_string(exitStatus);
-  return {};
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A file descriptor closed when it goes out of scope.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool open() const { return fd_ >= 0; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The output as kept: the first kKeptOutputHalf bytes, and the last ones in
+// a ring of the same size.
+class KeptOutput {
+ public:
+  void add(const char* data, std::size_t size) {
+    total_ += size;
+    const std::size_t toHead = std::min(size, kKeptOutputHalf - head_.size());
+    head_.append(data, toHead);
+    data += toHead;
+    size -= toHead;
+    if (size == 0) return;
+    if (tail_.size() < kKeptOutputHalf) {
+      const std::size_t fill = std::min(size, kKeptOutputHalf - tail_.size());
+      tail_.append(data, fill);
+      data += fill;
+      size -= fill;
+    }
+    // The ring is full: what comes overwrites the oldest, from `start_`.
+    if (size >= kKeptOutputHalf) {
+      data += size - kKeptOutputHalf;
+      size = kKeptOutputHalf;
+    }
+    while (size > 0) {
+      const std::size_t n = std::min(size, kKeptOutputHalf - start_);
+      std::memcpy(tail_.data() + start_, data, n);
+      start_ = (start_ + n) % kKeptOutputHalf;
+      data += n;
+      size -= n;
+    }
+  }
+
+  std::uint64_t total() const { return total_; }
+
+  std::string text() const {
+    std::string result = head_;
+    const std::uint64_t left = total_ - head_.size() - tail_.size();
+    if (left > 0) result += "\n[" + std::to_string(left) + " bytes of output left out]\n";
+    result.append(tail_, start_, std::string::npos);
+    result.append(tail_, 0, start_);
+    return result;
+  }
+
+ private:
+  std::string head_, tail_;
+  std::size_t start_ = 0;  // the oldest byte of a full ring
+  std::uint64_t total_ = 0;
+};
+
+enum class Read { kData, kNothingYet, kEnd };
+
+// One read of the output's pending bytes. An error ends the output as its
+// end does.
+Read readOutput(int fd, KeptOutput& kept) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      kept.add(buffer, static_cast<std::size_t>(n));
+      return Read::kData;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && errno == EAGAIN ? Read::kNothingYet : Read::kEnd;
+  }
 }
 
-ChildOutcome runChildProcess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile,
-                             std::chrono::milliseconds limit) {
-  ChildOutcome outcome;
-  if (arguments.empty()) {
-    outcome.error = "no program given";
-    return outcome;
-  }
+// What is left of the time to the deadline, for ppoll.
+timespec remaining(Clock::time_point deadline) {
+  const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+  return {static_cast<time_t>(seconds.count()),
+          static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count())};
+}
+
+// The program has ended (it may be a zombie still: not reaped).
+bool hasEnded(pid_t pid) {
+  siginfo_t info = {};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+struct Spawned {
+  pid_t pid = 0;
+  int error = 0;  // errno of a failed start
+};
+
+// The program in a group of its own, with the terminating signals at their
+// default actions and none blocked, its input /dev/null and its output
+// and error the pipe's writing end.
+Spawned spawn(const std::vector<std::string>& arguments, int outputWriter) {
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -36,42 +138,143 @@ ChildOutcome runChildProcess(const std::vector<std::string>& arguments, const st
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_adddup2(&actions, outputWriter, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, outputWriter, STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&defaults, s);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  Spawned result;
+  result.error = posix_spawnp(&result.pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    outcome.error = std::strerror(spawned);
+  return result;
+}
+
+}  // namespace
+
+std::string ChildOutcome::describe(const std::string& program) const {
+  if (!started) return program + " could not be started: " + error;
+  if (interrupted) return program + " was stopped: the run was interrupted";
+  if (timedOut) return program + " ran past its time limit and was stopped";
+  if (signal != 0) return program + " was ended by signal " + std::to_string(signal);
+  if (exitStatus != 0) return program + " ended with status " + std::to_string(exitStatus);
+  return error;
+}
+
+ChildOutcome runChildProcess(const std::vector<std::string>& arguments, std::chrono::milliseconds limit) {
+  ChildOutcome outcome;
+  if (arguments.empty()) {
+    outcome.error = "no program given";
+    return outcome;
+  }
+  if (interruptionRequested()) {
+    outcome.interrupted = true;
+    outcome.error = "the run was interrupted";
+    return outcome;
+  }
+  const auto deadline = Clock::now() + limit;
+  // Both ends close on exec: a program that another thread starts at the
+  // same time must not hold this one's pipe open.
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    outcome.error = std::strerror(errno);
+    return outcome;
+  }
+  Descriptor reader(ends[0]), writer(ends[1]);
+  const Spawned child = spawn(arguments, writer.get());
+  writer.reset();
+  if (child.error != 0) {
+    outcome.error = std::strerror(child.error);
     return outcome;
   }
   outcome.started = true;
+  const pid_t pid = child.pid;
+  // Watched first, then asked: a signal that comes in between finds the
+  // group watched, or this finds the signal.
+  const int ticket = watchProcessGroup(pid);
+  if (interruptionRequested()) kill(-pid, SIGKILL);
+  fcntl(reader.get(), F_SETFL, O_NONBLOCK);
 
-  // Polled rather than waited for, so that the limit holds whatever the
-  // child does; the pause grows from 1 ms to 20 ms.
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  // Without pidfds (before Linux 5.3) the end is looked for between pauses
+  // that grow from 1 ms to 20 ms.
+  Descriptor watcher(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
   auto pause = std::chrono::milliseconds(1);
-  int status = 0;
+
+  KeptOutput kept;
+  bool ended = false, groupKilled = false;
+  auto killGroup = [&] {
+    // The group's number is the program's own while it is not reaped.
+    if (!groupKilled) kill(-pid, SIGKILL);
+    groupKilled = true;
+  };
   for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) {
-      outcome.error = std::strerror(errno);
-      outcome.exitStatus = -1;
-      return outcome;
+    if (!ended && !watcher.open()) ended = hasEnded(pid);
+    // Whatever it left running in its group goes with it; its output is
+    // read to the end.
+    if (ended) killGroup();
+    if (ended && !reader.open()) break;
+    if (interruptionRequested()) {
+      killGroup();
+      outcome.interrupted = true;
+      break;
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (Clock::now() >= deadline) {
+      if (!ended) outcome.timedOut = true;
+      killGroup();
+      break;
+    }
+    pollfd fds[3];
+    nfds_t count = 0;
+    const int readerAt = reader.open() ? static_cast<int>(count++) : -1;
+    if (readerAt >= 0) fds[readerAt] = {reader.get(), POLLIN, 0};
+    const int watcherAt = !ended && watcher.open() ? static_cast<int>(count++) : -1;
+    if (watcherAt >= 0) fds[watcherAt] = {watcher.get(), POLLIN, 0};
+    if (interruptionDescriptor() >= 0) fds[count++] = {interruptionDescriptor(), POLLIN, 0};
+    timespec timeout = remaining(deadline);
+    if (!ended && !watcher.open()) {
+      if (std::chrono::nanoseconds(pause) < std::chrono::seconds(timeout.tv_sec) +
+                                                std::chrono::nanoseconds(timeout.tv_nsec)) {
+        timeout = {0, static_cast<long>(std::chrono::nanoseconds(pause).count())};
       }
-      outcome.timedOut = true;
-      return outcome;
+      if (pause < std::chrono::milliseconds(20)) pause *= 2;
     }
-    std::this_thread::sleep_for(pause);
-    if (pause < std::chrono::milliseconds(20)) pause *= 2;
+    if (ppoll(fds, count, &timeout, nullptr) < 0) {
+      if (errno == EINTR) continue;
+      outcome.error = std::strerror(errno);
+      killGroup();
+      break;
+    }
+    if (readerAt >= 0 && fds[readerAt].revents != 0 && readOutput(reader.get(), kept) == Read::kEnd) reader.reset();
+    if (watcherAt >= 0 && fds[watcherAt].revents != 0) ended = true;
   }
+  // What is in the pipe already, without waiting for more.
+  for (int reads = 0; reader.open() && reads < 16 && readOutput(reader.get(), kept) == Read::kData; ++reads) {
+  }
+  forgetProcessGroup(ticket);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  outcome.output = kept.text();
+  outcome.outputBytes = kept.total();
+  if (outcome.timedOut || outcome.interrupted) return outcome;
   if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  return outcome;
+}
+
+ChildOutcome runChildProcess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile,
+                             std::chrono::milliseconds limit) {
+  ChildOutcome outcome = runChildProcess(arguments, limit);
+  if (auto reason = writeFileAtomically(outputFile, outcome.output); reason && outcome.error.empty()) {
+    outcome.error = "cannot write " + outputFile.string() + ": " + *reason;
+  }
   return outcome;
 }
 

@@ -1,29 +1,56 @@
 #pragma once
 // Runs another program to its end, within a time limit: its standard input
-// empty, its standard output and error in one file.
+// empty, its standard output and error together, kept in memory up to a
+// cap.
+//
+// The program runs in a process group of its own, which ends with it: when
+// the program ends, whatever it left running in its group is killed; when
+// it runs past the limit, the whole group is killed (SIGKILL), so a wrapper
+// script's own children die too. The wait sleeps until the program ends,
+// prints, or the limit comes, whichever is first (a pidfd of the program
+// and its output pipe, polled with the time left as the timeout).
+//
+// A terminating signal caught while the program runs (see
+// platform/interruption.h) kills its group at once, and no program starts
+// any more.
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace quarlent {
 
-struct ChildOutcome {
-  bool started = false;   // false: the program could not be started (see `error`)
-  bool timedOut = false;  // it ran past the limit and was killed
-  int exitStatus = -1;    // its exit status when it ended by itself
-  int signal = 0;         // the signal that ended it, if one did
-  std::string error;
+// What is kept of a program's output: its first and its last
+// kKeptOutputHalf bytes; between them, when more was printed, one line
+// says how much was left out.
+inline constexpr std::size_t kKeptOutputHalf = 64 * 1024;
 
-  bool succeeded() const { return started && !timedOut && signal == 0 && exitStatus == 0; }
+struct ChildOutcome {
+  bool started = false;      // false: the program could not be started (see `error`)
+  bool timedOut = false;     // it ran past the limit and was killed
+  bool interrupted = false;  // a terminating signal came: it was killed, or never started
+  int exitStatus = -1;       // its exit status when it ended by itself
+  int signal = 0;            // the signal that ended it, if one did
+  std::string error;
+  std::string output;            // its standard output and error, as kept
+  std::uint64_t outputBytes = 0;  // how much it printed in all
+
+  bool succeeded() const {
+    return started && !timedOut && !interrupted && signal == 0 && exitStatus == 0 && error.empty();
+  }
   // What went wrong, in a few words; empty when it succeeded.
   std::string describe(const std::string& program) const;
 };
 
 // `arguments[0]` is the program, looked up on PATH when it holds no slash.
-// A child still running after `limit` is killed (SIGKILL) and reaped, so the
-// call always returns within about the limit. Safe to call from several
-// threads at once.
+// The call returns within about the limit whatever the program does. Safe
+// to call from several threads at once.
+ChildOutcome runChildProcess(const std::vector<std::string>& arguments, std::chrono::milliseconds limit);
+
+// The same, and the output as kept is written to `outputFile` as well (a
+// failure to write it is an `error`).
 ChildOutcome runChildProcess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile,
                              std::chrono::milliseconds limit);
 

@@ -1,58 +1,169 @@
 #include "platform/child_process.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "platform/parallel_for.h"
 #include "support/temp_path.h"
 
 namespace quarlent {
 namespace {
 
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Gone, or a zombie that its new parent has yet to reap: nothing runs.
+bool gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+// A SIGKILL is delivered at once but a process takes a moment to go.
+bool goneSoon(pid_t pid) {
+  for (int i = 0; i < 500 && !gone(pid); ++i) std::this_thread::sleep_for(milliseconds(10));
+  return gone(pid);
+}
+
 class ChildProcess : public ::testing::Test {
  protected:
-  std::string output() {
-    std::ifstream in(log_);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+  void SetUp() override { fs::create_directories(directory_); }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  // The process ids a stand-in wrote to its file, one a line.
+  std::vector<pid_t> pids() {
+    std::vector<pid_t> result;
+    std::istringstream lines(readFile(pidFile_));
+    for (pid_t pid; lines >> pid;) result.push_back(pid);
+    return result;
   }
-  void TearDown() override { std::filesystem::remove(log_); }
-  std::filesystem::path log_ = testing::uniqueTestPath("child.log");
+
+  fs::path directory_ = testing::uniqueTestPath("child");
+  fs::path log_ = directory_ / "child.log";
+  fs::path pidFile_ = directory_ / "pids";
 };
 
-TEST_F(ChildProcess, OutputAndErrorInOneFileAndTheExitStatus) {
-  const ChildOutcome o = runChildProcess({"sh", "-c", "echo out; echo err >&2; read x || echo no-input; exit 3"}, log_,
-                                         std::chrono::seconds(30));
+TEST_F(ChildProcess, OutputAndErrorTogetherAndTheExitStatus) {
+  const ChildOutcome o =
+      runChildProcess({"sh", "-c", "echo out; echo err >&2; read x || echo no-input; exit 3"}, log_, seconds(30));
   EXPECT_TRUE(o.started);
   EXPECT_FALSE(o.timedOut);
   EXPECT_EQ(o.exitStatus, 3);
   EXPECT_FALSE(o.succeeded());
   EXPECT_EQ(o.describe("sh"), "sh ended with status 3");
-  EXPECT_EQ(output(), "out\nerr\nno-input\n");
-  EXPECT_TRUE(runChildProcess({"true"}, log_, std::chrono::seconds(30)).succeeded());
+  EXPECT_EQ(o.output, "out\nerr\nno-input\n");
+  EXPECT_EQ(o.outputBytes, 17u);
+  EXPECT_EQ(readFile(log_), o.output);
+  EXPECT_TRUE(runChildProcess({"true"}, seconds(30)).succeeded());
 }
 
 TEST_F(ChildProcess, AProgramThatIsNotThere) {
-  const ChildOutcome o = runChildProcess({"quarlent-no-such-program"}, log_, std::chrono::seconds(30));
+  const ChildOutcome o = runChildProcess({"quarlent-no-such-program"}, seconds(30));
   EXPECT_FALSE(o.started);
   EXPECT_FALSE(o.succeeded());
   EXPECT_EQ(o.describe("quarlent-no-such-program").rfind("quarlent-no-such-program could not be started: ", 0), 0u);
 }
 
-TEST_F(ChildProcess, AChildPastItsLimitIsKilled) {
-  const ChildOutcome o = runChildProcess({"sleep", "30"}, log_, std::chrono::milliseconds(100));
-  EXPECT_TRUE(o.started);
-  EXPECT_TRUE(o.timedOut);
-  EXPECT_FALSE(o.succeeded());
-  EXPECT_EQ(o.describe("sleep"), "sleep ran past its time limit and was stopped");
-}
-
 TEST_F(ChildProcess, EndedBySignal) {
-  const ChildOutcome o = runChildProcess({"sh", "-c", "kill -TERM $$"}, log_, std::chrono::seconds(30));
+  const ChildOutcome o = runChildProcess({"sh", "-c", "kill -TERM $$"}, seconds(30));
   EXPECT_EQ(o.signal, 15);
   EXPECT_EQ(o.describe("sh"), "sh was ended by signal 15");
+}
+
+// A program in its own group takes its whole group with it: what it left
+// running when it ended, and everything of it at the time limit, however
+// it was started.
+TEST_F(ChildProcess, NothingOfItsGroupOutlivesIt) {
+  const struct Case {
+    const char* name;
+    std::string script;
+    milliseconds limit;
+    bool timesOut;
+  } cases[] = {
+      {"hangs", "echo $$ > " + pidFile_.string() + "; exec sleep 300", milliseconds(500), true},
+      {"a wrapper whose child hangs", "sleep 300 & echo $$ $! > " + pidFile_.string() + "; sleep 300",
+       milliseconds(500), true},
+      {"a child in the background that keeps the output open",
+       "(sleep 300; echo late) & echo $$ $! > " + pidFile_.string() + "; echo done", seconds(60), false},
+      {"a child in the background with its output elsewhere",
+       "sleep 300 > /dev/null 2>&1 & echo $$ $! > " + pidFile_.string(), seconds(60), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(pidFile_);
+    const auto start = std::chrono::steady_clock::now();
+    const ChildOutcome o = runChildProcess({"sh", "-c", c.script}, c.limit);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(o.timedOut, c.timesOut);
+    EXPECT_EQ(o.succeeded(), !c.timesOut) << o.describe("sh");
+    if (c.timesOut) {
+      EXPECT_GE(took, c.limit) << "not stopped before its limit";
+      EXPECT_EQ(o.describe("sh"), "sh ran past its time limit and was stopped");
+    } else {
+      EXPECT_LT(took, c.limit / 2) << "the end waits for the program, not for what it left behind";
+    }
+    const std::vector<pid_t> started = pids();
+    EXPECT_FALSE(started.empty());
+    for (pid_t pid : started) EXPECT_TRUE(goneSoon(pid)) << "process " << pid << " still runs";
+  }
+}
+
+// What is kept of a flood of output: its beginning, its end, and a line
+// between saying how much is left out; memory stays bounded whatever it
+// prints, and the limit still holds.
+TEST_F(ChildProcess, OutputWithoutEndIsCapped) {
+  // seq 1 200000: 1288895 bytes.
+  std::string all;
+  for (int i = 1; i <= 200000; ++i) all += std::to_string(i) + "\n";
+  const ChildOutcome o = runChildProcess({"seq", "1", "200000"}, seconds(30));
+  ASSERT_TRUE(o.succeeded()) << o.describe("seq");
+  EXPECT_EQ(o.outputBytes, all.size());
+  const std::string marker = "\n[" + std::to_string(all.size() - 2 * kKeptOutputHalf) + " bytes of output left out]\n";
+  EXPECT_EQ(o.output, all.substr(0, kKeptOutputHalf) + marker + all.substr(all.size() - kKeptOutputHalf));
+
+  const ChildOutcome flood = runChildProcess({"yes", "flood"}, milliseconds(300));
+  EXPECT_TRUE(flood.timedOut);
+  EXPECT_GT(flood.outputBytes, 4 * kKeptOutputHalf);
+  EXPECT_LE(flood.output.size(), 2 * kKeptOutputHalf + 64);
+  EXPECT_EQ(flood.output.rfind("flood\nflood\n", 0), 0u);
+  EXPECT_NE(flood.output.find(" bytes of output left out]\n"), std::string::npos);
+
+  // Exactly the cap: nothing left out, no marker.
+  const ChildOutcome exact =
+      runChildProcess({"head", "-c", std::to_string(2 * kKeptOutputHalf), "/dev/zero"}, seconds(30));
+  EXPECT_EQ(exact.output, std::string(2 * kKeptOutputHalf, '\0'));
+}
+
+// Threads run programs side by side; each gets its own program's output
+// and status, and none waits for another's pipe.
+TEST_F(ChildProcess, SideBySideFromManyThreads) {
+  constexpr std::size_t kRuns = 24;
+  std::vector<ChildOutcome> outcomes(kRuns);
+  parallelFor(kRuns, 8, [&](std::size_t i) {
+    const std::string n = std::to_string(i);
+    outcomes[i] = runChildProcess({"sh", "-c", "echo run " + n + "; sleep 0.0" + n + "; exit " + n}, seconds(30));
+  });
+  for (std::size_t i = 0; i < kRuns; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(outcomes[i].output, "run " + std::to_string(i) + "\n");
+    EXPECT_EQ(outcomes[i].exitStatus, static_cast<int>(i));
+  }
 }
 
 }  // namespace

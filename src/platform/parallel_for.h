@@ -8,13 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/machine.h"
+
 namespace quarlent {
 
-// 0 threads: one for each core.
-inline unsigned poolSize(unsigned threads) {
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  return threads;
-}
+// 0 threads: one for each core the program may run on.
+inline unsigned poolSize(unsigned threads) { return threads == 0 ? usableCores() : threads; }
 
 template <typename Body>
 void parallelFor(std::size_t count, unsigned threads, const Body& body) {

@@ -1,12 +1,18 @@
 #include "simulation/simulation.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "platform/child_process.h"
+#include "platform/interruption.h"
 #include "simulation/waveform_measurement.h"
 
 namespace quarlent {
@@ -14,6 +20,16 @@ namespace quarlent {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where the work folders go: TMPDIR when it names a folder that takes one,
+// else the system's temporary folder.
+std::vector<fs::path> temporaryFolders() {
+  std::vector<fs::path> folders;
+  if (const char* given = std::getenv("TMPDIR"); given != nullptr && *given != '\0') folders.emplace_back(given);
+  const fs::path system = P_tmpdir;
+  if (folders.empty() || folders.front() != system) folders.push_back(system);
+  return folders;
+}
 
 // A fresh directory for one simulation, removed with everything in it when
 // it goes out of scope; or the caller's directory, left as it is.
@@ -24,11 +40,15 @@ class WorkDirectory {
       path_ = given;
       return;
     }
-    std::error_code ignored;
-    std::string pattern = (fs::temp_directory_path(ignored) / "quarlent-sim-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data())) {
-      path_ = made;
-      owned_ = true;
+    for (const fs::path& folder : temporaryFolders()) {
+      std::string pattern = (folder / "quarlent-sim-XXXXXX").string();
+      if (char* made = mkdtemp(pattern.data())) {
+        path_ = made;
+        owned_ = true;
+        return;
+      }
+      if (!failure_.empty()) failure_ += "; ";
+      failure_ += "cannot make a work folder in " + folder.string() + ": " + std::strerror(errno);
     }
   }
   ~WorkDirectory() {
@@ -41,15 +61,17 @@ class WorkDirectory {
   WorkDirectory& operator=(const WorkDirectory&) = delete;
 
   const fs::path& path() const { return path_; }
+  const std::string& failure() const { return failure_; }  // when there is no path
 
  private:
   fs::path path_;
   bool owned_ = false;
+  std::string failure_;
 };
 
-// The first line of the simulator's log that reports an error, if any.
-std::string firstErrorLine(const fs::path& log) {
-  std::ifstream in(log);
+// The first line of the simulator's output that reports an error, if any.
+std::string firstErrorLine(const std::string& output) {
+  std::istringstream in(output);
   std::string line;
   while (std::getline(in, line)) {
     if (line.find("rror") != std::string::npos || line.find("too small") != std::string::npos) return line;
@@ -69,7 +91,6 @@ RunMeasurement runOnce(const NetlistMaker& netlist, double frequencyHz, const Tr
   RunMeasurement result;
   const fs::path circuitFile = directory / (name + ".cir");
   const fs::path dataFile = directory / (name + ".data");
-  const fs::path logFile = directory / (name + ".log");
   {
     std::ofstream out(circuitFile);
     out << netlist(NetlistOptions{plan, dataFile});
@@ -81,11 +102,10 @@ RunMeasurement runOnce(const NetlistMaker& netlist, double frequencyHz, const Tr
   std::error_code ignored;
   fs::remove(dataFile, ignored);
   // -n: no user's or local init file, whose settings could change the run.
-  const ChildOutcome outcome =
-      runChildProcess({options.program, "-b", "-n", circuitFile.string()}, logFile, options.timeLimit);
+  const ChildOutcome outcome = runChildProcess({options.program, "-b", "-n", circuitFile.string()}, options.timeLimit);
   if (!outcome.succeeded()) {
     result.error = outcome.describe(options.program);
-    if (const std::string line = firstErrorLine(logFile); !line.empty()) result.error += " (" + line + ")";
+    if (const std::string line = firstErrorLine(outcome.output); !line.empty()) result.error += " (" + line + ")";
     return result;
   }
   std::string error;
@@ -93,7 +113,7 @@ RunMeasurement runOnce(const NetlistMaker& netlist, double frequencyHz, const Tr
   const double stop = plan.stopTime(frequencyHz);
   if (!wave || wave->time.back() < stop * (1 - 1e-6)) {
     result.error = wave ? "the simulation stopped before its end" : error;
-    if (const std::string line = firstErrorLine(logFile); !line.empty()) result.error += " (" + line + ")";
+    if (const std::string line = firstErrorLine(outcome.output); !line.empty()) result.error += " (" + line + ")";
     return result;
   }
   const double from = plan.keptFrom(frequencyHz);
@@ -151,9 +171,13 @@ SimulationResult simulateNetlist(const NetlistMaker& netlist, double frequencyHz
     failed.error = "no design frequency to simulate";
     return failed;
   }
+  if (interruptionRequested()) {
+    failed.error = "the run was interrupted";
+    return failed;
+  }
   WorkDirectory directory(options.workDirectory);
   if (directory.path().empty()) {
-    failed.error = "cannot make a directory for the simulation";
+    failed.error = directory.failure();
     return failed;
   }
   RunMeasurement first = runOnce(netlist, frequencyHz, options.first, options, directory.path(), "first");

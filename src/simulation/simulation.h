@@ -30,8 +30,9 @@ struct SimulationOptions {
   std::chrono::milliseconds timeLimit{60000};  // for each ngspice run
   TransientPlan first{400, 100, 100};
   TransientPlan extended{4000, 100, 100};      // when the first run has not settled
-  // Where the run's files go; empty: a fresh temporary directory, removed
-  // afterwards.
+  // Where the run's files go; empty: a fresh folder in TMPDIR (or in the
+  // system's temporary folder when TMPDIR is unset or names no folder that
+  // takes one), removed afterwards.
   std::filesystem::path workDirectory;
 };
 

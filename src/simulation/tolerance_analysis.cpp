@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/machine.h"
 #include "platform/parallel_for.h"
 #include "simulation/capacitor_tolerance.h"
 
@@ -99,12 +100,36 @@ ToleranceSummary summariseRuns(std::vector<SimulationResult> results) {
   return summary;
 }
 
+SimulationJobs simulationJobs(unsigned requested, unsigned cores, std::optional<std::uint64_t> availableBytes) {
+  cores = std::max(cores, 1u);
+  SimulationJobs result;
+  result.jobs = requested == 0 ? cores : std::min(requested, cores);
+  std::string why = "this machine has " + std::to_string(cores) + (cores == 1 ? " core" : " cores");
+  if (availableBytes) {
+    const std::uint64_t fit = std::max<std::uint64_t>(1, *availableBytes / kMemoryPerSimulation);
+    if (fit < result.jobs) {
+      result.jobs = static_cast<unsigned>(fit);
+      why = "the available memory (" + std::to_string(*availableBytes >> 20) + " MB) holds " + std::to_string(fit) +
+            (fit == 1 ? " simulation" : " simulations") + " of about " +
+            std::to_string(kMemoryPerSimulation >> 20) + " MB";
+    }
+  }
+  if (requested != 0 && result.jobs < requested) {
+    result.lowered = "--jobs " + std::to_string(requested) + " lowered to " + std::to_string(result.jobs) + ": " + why;
+  }
+  return result;
+}
+
+SimulationJobs simulationJobs(unsigned requested) {
+  return simulationJobs(requested, usableCores(), availableMemoryBytes());
+}
+
 ToleranceSummary runToleranceAnalysis(const OscillatorCircuit& nominal, const PartTolerances& tolerances, int runs,
                                       std::uint64_t seed, const SimulationOptions& options, unsigned threads) {
   std::vector<SimulationResult> results(static_cast<std::size_t>(std::max(runs, 0)));
   SimulationOptions each = options;
   each.workDirectory.clear();  // every run its own temporary directory
-  parallelFor(results.size(), threads, [&](std::size_t i) {
+  parallelFor(results.size(), simulationJobs(threads).jobs, [&](std::size_t i) {
     results[i] = simulateCircuit(drawCircuit(nominal, tolerances, seed, i), each);
   });
   return summariseRuns(std::move(results));

@@ -13,6 +13,7 @@
 // threads there are or in what order the runs finish.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "design/design_state.h"
@@ -54,7 +55,26 @@ struct ToleranceSummary {
 
 ToleranceSummary summariseRuns(std::vector<SimulationResult> results);
 
-// `threads` 0: one for each core. Each run uses its own work directory.
+// What one simulator takes, with room: a transient of this circuit peaks
+// at about 13 MB.
+inline constexpr std::uint64_t kMemoryPerSimulation = 16ull << 20;
+
+struct SimulationJobs {
+  unsigned jobs = 1;
+  std::string lowered;  // why a request was lowered, for a notice; empty when it stands
+};
+
+// How many simulations to run at once: the request (0: one for each
+// core), but never more than the cores, nor more than `availableBytes`
+// hold at kMemoryPerSimulation each (none: not known); at least one. Only
+// a request made is told of when it is lowered.
+SimulationJobs simulationJobs(unsigned requested, unsigned cores, std::optional<std::uint64_t> availableBytes);
+
+// The same with this machine's cores and available memory.
+SimulationJobs simulationJobs(unsigned requested);
+
+// `threads` 0: one for each core; never more than simulationJobs allows.
+// Each run uses its own work directory.
 ToleranceSummary runToleranceAnalysis(const OscillatorCircuit& nominal, const PartTolerances& tolerances, int runs,
                                       std::uint64_t seed, const SimulationOptions& options, unsigned threads = 0);
 

@@ -133,6 +133,35 @@ TEST(SummariseRuns, OneRunAndNone) {
 }
 
 // The tolerances come from bytes 8 to 11 of the capacitor table's records.
+// Simulations at once: never more than the cores, nor than the memory
+// holds at 16 MB each; a request that is lowered says why.
+TEST(SimulationJobs, CappedAtWhatTheMachineHolds) {
+  constexpr std::uint64_t kMB = 1 << 20;
+  const struct Case {
+    unsigned requested, cores;
+    std::optional<std::uint64_t> available;
+    unsigned jobs;
+    const char* lowered;
+  } cases[] = {
+      {0, 15, 20000 * kMB, 15, ""},
+      {8, 15, 20000 * kMB, 8, ""},
+      {15, 15, std::nullopt, 15, ""},
+      {4096, 15, 20000 * kMB, 15, "--jobs 4096 lowered to 15: this machine has 15 cores"},
+      {2, 1, std::nullopt, 1, "--jobs 2 lowered to 1: this machine has 1 core"},
+      {8, 15, 50 * kMB, 3, "--jobs 8 lowered to 3: the available memory (50 MB) holds 3 simulations of about 16 MB"},
+      {0, 15, 50 * kMB, 3, ""},
+      {1, 15, 0, 1, ""},
+      {4, 15, 20 * kMB, 1, "--jobs 4 lowered to 1: the available memory (20 MB) holds 1 simulation of about 16 MB"},
+      {3, 0, std::nullopt, 1, "--jobs 3 lowered to 1: this machine has 1 core"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.requested) + " on " + std::to_string(c.cores) + " cores");
+    const SimulationJobs j = simulationJobs(c.requested, c.cores, c.available);
+    EXPECT_EQ(j.jobs, c.jobs);
+    EXPECT_EQ(j.lowered, c.lowered);
+  }
+}
+
 TEST(CapacitorTolerance, StockToleranceOfEachRange) {
   const TableLocation tables{QUARLENT_TEST_DATA_DIR};
   struct Case {

@@ -1,0 +1,91 @@
+// Where a simulation's work folder goes: TMPDIR when it names a folder
+// that takes one, else the system's temporary folder, never the current
+// folder; and it is gone afterwards. A stand-in simulator tells where it
+// was given the netlist.
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "simulation/simulation.h"
+#include "support/temp_path.h"
+
+namespace quarlent {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WorkFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(scratch_ / "here");
+    fs::create_directories(scratch_ / "chosen");
+    std::ofstream(scratch_ / "a-file") << "not a folder\n";
+    std::ofstream(standIn_) << "#!/bin/sh\necho \"$3\" > " << (scratch_ / "netlist-path").string() << "\n";
+    fs::permissions(standIn_, fs::perms::owner_all);
+    if (const char* t = getenv("TMPDIR")) saved_ = t;
+    previous_ = fs::current_path();
+    fs::current_path(scratch_ / "here");
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    if (saved_) {
+      setenv("TMPDIR", saved_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    fs::remove_all(scratch_);
+  }
+
+  fs::path scratch_ = testing::uniqueTestPath("work-folder");
+  fs::path standIn_ = scratch_ / "simulator";
+  std::optional<std::string> saved_;
+  fs::path previous_;
+};
+
+TEST_F(WorkFolder, InTmpdirOrElseTheSystemsTemporaryFolder) {
+  const fs::path system = P_tmpdir;
+  const struct Case {
+    const char* name;
+    std::optional<std::string> tmpdir;
+    fs::path expected;
+  } cases[] = {
+      {"TMPDIR a folder", (scratch_ / "chosen").string(), scratch_ / "chosen"},
+      {"TMPDIR nowhere", (scratch_ / "no-such-folder").string(), system},
+      {"TMPDIR a file", (scratch_ / "a-file").string(), system},
+      {"TMPDIR empty", "", system},
+      {"TMPDIR unset", std::nullopt, system},
+  };
+  OscillatorCircuit circuit;
+  circuit.frequencyHz = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.tmpdir) {
+      setenv("TMPDIR", c.tmpdir->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    fs::remove(scratch_ / "netlist-path");
+    SimulationOptions options;
+    options.program = standIn_.string();
+    const SimulationResult r = simulateCircuit(circuit, options);
+    EXPECT_EQ(r.verdict, SimulationVerdict::kFailed);
+    EXPECT_NE(r.error.find("the simulator wrote no data"), std::string::npos) << r.error;
+    std::ifstream recorded(scratch_ / "netlist-path");
+    std::string netlist;
+    ASSERT_TRUE(std::getline(recorded, netlist)) << "the stand-in ran";
+    const fs::path folder = fs::path(netlist).parent_path();
+    EXPECT_EQ(folder.parent_path(), c.expected) << netlist;
+    EXPECT_EQ(folder.filename().string().rfind("quarlent-sim-", 0), 0u) << netlist;
+    EXPECT_FALSE(fs::exists(folder)) << "removed afterwards";
+    EXPECT_TRUE(fs::is_empty(scratch_ / "here")) << "nothing in the current folder";
+  }
+}
+
+}  // namespace
+}  // namespace quarlent
