@@ -111,6 +111,14 @@ const std::vector<BadTable>& badTables() {
       {"infinity inside", kCapacitorTableName, [inf](const fs::path& f) { setValue(f, 5, inf); }, "Bad table value"},
       {"beyond single precision", kResistorTableName, [](const fs::path& f) { setValue(f, 3, 1e300); },
        "Bad table value"},
+      {"a negative value", kCapacitorTableName, [](const fs::path& f) { setValue(f, 4, -1e-9); }, "Bad table value"},
+      // Refused at its first record, not scanned to its end.
+      {"ten gigabytes of zeros", kResistorTableName,
+       [](const fs::path& f) {
+         writeBytes(f, "");
+         fs::resize_file(f, 10'000'000'000);
+       },
+       "Bad table value"},
       {"directory in place of the file", kResistorTableName,
        [](const fs::path& f) {
          fs::remove(f);

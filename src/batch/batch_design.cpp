@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "batch/simulation_report.h"
+#include "batch/table_range.h"
 #include "batch/value_text.h"
 #include "console/headless_device.h"
 #include "console/program_exit.h"
@@ -66,7 +67,7 @@ void writeTable(const DesignState& state, std::ostream& out) {
   }
 }
 
-nlohmann::ordered_json toJson(const DesignState& state) {
+nlohmann::ordered_json toJson(const DesignState& state, const std::vector<TargetOutsideTable>& outside) {
   nlohmann::ordered_json j;
   j["frequencyHz"] = shortestDecimal(state.inputs.frequencyHz);
   j["loadOhms"] = shortestDecimal(state.inputs.loadOhms);
@@ -78,6 +79,17 @@ nlohmann::ordered_json toJson(const DesignState& state) {
     panel.push_back({{"label", cp437ToUtf8(row.label)}, {"value", cp437ToUtf8(row.value)}});
   }
   j["panel"] = panel;
+  nlohmann::ordered_json marks = nlohmann::ordered_json::array();
+  for (const TargetOutsideTable& o : outside) {
+    marks.push_back({{"component", o.component},
+                     {"target", o.target},
+                     {"targetValue", shortestDecimal(o.targetValue)},
+                     {"standard", o.standard},
+                     {"used", shortestDecimal(o.used)},
+                     {"side", o.below ? "below" : "above"},
+                     {"table", o.resistor ? kResistorTableName : kCapacitorTableName}});
+  }
+  j["targetsOutsideTable"] = marks;
   return j;
 }
 
@@ -135,13 +147,16 @@ int runDesignCommand(const DesignRequest& request, const TableLocation& tables, 
     return kExitUsage;
   }
   PartTolerances tolerances;
+  std::vector<TargetOutsideTable> outside;
   try {
     computeDesign(state, tables);
+    outside = targetsOutsideTables(state.values, readTableRanges(tables));
     if (request.toleranceRuns > 0) tolerances = stockTolerances(state, tables);
   } catch (const TableFault& fault) {
     err << "quarlent: " << fault.file().string() << ": " << fault.what() << "\n";
     return kExitTableFault;
   }
+  for (const TargetOutsideTable& o : outside) err << "quarlent: " << describeTargetOutsideTable(o) << "\n";
   int status = kExitNormal;
   if (request.pngFile) {
     if (auto error = writeResultsPicture(state, *request.pngFile)) {
@@ -188,7 +203,7 @@ int runDesignCommand(const DesignRequest& request, const TableLocation& tables, 
   }
 
   if (request.json) {
-    nlohmann::ordered_json j = toJson(state);
+    nlohmann::ordered_json j = toJson(state, outside);
     if (simulation) j["simulation"] = simulationJson(*simulation, circuit.frequencyHz);
     if (spread) j["tolerance"] = toleranceJson(*spread, tolerances, request.seed);
     out << j.dump(2) << "\n";

@@ -9,6 +9,7 @@
 #include "batch/batch_design.h"
 #include "batch/simulation_report.h"
 #include "batch/sweep_plot.h"
+#include "batch/table_range.h"
 #include "batch/value_text.h"
 #include "console/program_exit.h"
 #include "design/compute_design.h"
@@ -195,6 +196,18 @@ int runSweepCommand(const SweepRequest& request, const TableLocation& tables, st
       err << "quarlent: " << fault->file().string() << ": " << fault->what() << "\n";
       return kExitTableFault;
     }
+  }
+  try {
+    const TableRanges ranges = readTableRanges(tables);
+    for (const SweepPoint& p : points) {
+      for (const TargetOutsideTable& o : targetsOutsideTables(p.state.values, ranges)) {
+        err << "quarlent: at " << plainDigits(p.state.inputs.frequencyHz) << " Hz " << describeTargetOutsideTable(o)
+            << "\n";
+      }
+    }
+  } catch (const TableFault& fault) {
+    err << "quarlent: " << fault.file().string() << ": " << fault.what() << "\n";
+    return kExitTableFault;
   }
 
   int status = kExitNormal;

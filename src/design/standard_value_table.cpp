@@ -106,9 +106,9 @@ float StandardValueTable::readValueFromFile(long n) {
   std::uint64_t bits = 0;
   for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
   const float value = static_cast<float>(std::bit_cast<double>(bits));
-  // A value that is no number, or none that single precision can hold,
-  // cannot be compared with a target.
-  if (!std::isfinite(value)) throw TableFault("Bad table value", file_);
+  // A value that is no number, none that single precision can hold, or no
+  // resistance or capacitance at all (zero or below) cannot serve a design.
+  if (!(std::isfinite(value) && value > 0)) throw TableFault("Bad table value", file_);
   return value;
 }
 

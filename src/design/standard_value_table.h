@@ -54,7 +54,8 @@ class StandardValueTable {
   int recordLength() const { return recordLength_; }
   long recordCount() const { return recordCount_; }  // whole records only
   // The value of record n (1-based) rounded to single precision; throws
-  // TableFault on a read failure. Record 1 begins a scan and is read from
+  // TableFault on a read failure, and "Bad table value" for a value that is
+  // not finite and positive in single precision. Record 1 begins a scan and is read from
   // the file afresh, but for the first scan, which the opening's read
   // serves; a later record comes from the block read last when the block
   // holds it.
@@ -65,7 +66,7 @@ class StandardValueTable {
       std::uint64_t bits = 0;
       for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
       const float value = static_cast<float>(std::bit_cast<double>(bits));
-      if (std::isfinite(value)) return value;  // otherwise the file path says why not
+      if (std::isfinite(value) && value > 0) return value;  // otherwise the file path says why not
     }
     return readValueFromFile(n);
   }
