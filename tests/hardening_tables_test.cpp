@@ -185,7 +185,7 @@ TEST(BadTables, CalculatorEndsThroughTheFatalReport) {
     // The message again, on the user's own screen once it is back.
     const std::string& output = s.output();
     const std::size_t restored = output.rfind("\x1b[?1049l");
-    const std::size_t message = output.find(std::string("quarlent: ") + c.message);
+    const std::size_t message = output.find("quarlent: " + (directory / c.table).string() + ": " + c.message);
     EXPECT_NE(message, std::string::npos) << "no message on stderr";
     if (restored != std::string::npos && message != std::string::npos) {
       EXPECT_GT(message, restored) << "the message came before the terminal was restored";

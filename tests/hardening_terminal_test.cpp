@@ -84,7 +84,8 @@ TEST(TerminalFaults, TerminatingSignalsDuringTheFatalReportEndItAsAKeyWould) {
     EXPECT_EQ(s.waitExit(), std::optional<int>(255));
     expectTerminalRestored(s);
     expectUserScreenBack(s);
-    EXPECT_NE(s.screenText().find("quarlent: Path not found"), std::string::npos) << s.screenText();
+    EXPECT_NE(s.screenText().find("quarlent: /nonexistent/quarlent/CAPTRARY.DAT: Path not found"), std::string::npos)
+        << s.screenText();
   }
 }
 

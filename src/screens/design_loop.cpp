@@ -1,5 +1,6 @@
 #include "screens/design_loop.h"
 
+#include "console/program_exit.h"
 #include "console/text_console.h"
 #include "design/design_state.h"
 #include "design/standard_value_table.h"
@@ -29,7 +30,14 @@ void runDesignLoop(TextConsole& console, const TableLocation& tables) {
     try {
       runDesignPass(session);
     } catch (const TableFault& fault) {
-      console.reportFatalError(fault.what());
+      // The screen shows the fixed message; the line left on stderr once
+      // the terminal is back names the file too, as the batch commands do.
+      try {
+        console.reportFatalError(fault.what());
+      } catch (ProgramExit& exit) {
+        exit.message = fault.file().string() + ": " + exit.message;
+        throw;
+      }
     }
   }
 }

@@ -103,7 +103,16 @@ TEST_F(DesignLoopTest, ATableFaultEndsTheProgramThroughTheFatalReport) {
   ASSERT_TRUE(exit) << "the program did not end";
 
   EXPECT_EQ(exit->status, kExitFatal);
-  EXPECT_EQ(exit->message, "Path not found");
+  // The screen gives the fixed message; the line for stderr names the file.
+  EXPECT_EQ(exit->message, missing.capacitorTable().string() + ": Path not found");
+  std::string screen;
+  for (int row = 1; row <= console.rows(); ++row) {
+    for (int column = 1; column <= TextConsole::kColumns; ++column) {
+      screen += static_cast<char>(console.cell(row, column).ch);
+    }
+  }
+  EXPECT_NE(screen.find("Path not found in module QUARLENT at address "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("no-such-directory"), std::string::npos) << screen;
   EXPECT_EQ(device.pendingKeys(), 0u);
 }
 
