@@ -166,6 +166,10 @@ TEST_F(SimulationFailure, EachWayOfFailingSaysWhat) {
       {"ends with an error", script("error", "echo 'Error: bad netlist'; exit 1"), " ended with status 1 (Error: bad netlist)"},
       {"writes no data", script("silent", "exit 0"), "the simulator wrote no data"},
       {"hangs", script("hang", "exec sleep 30"), " ran past its time limit and was stopped"},
+      // Only the first and last 64 KiB of the output are kept: the error
+      // line at the end of a flood is still found.
+      {"floods its output, then an error", script("flood", "seq 1 300000; echo 'Error: at the end'; exit 1"),
+       " ended with status 1 (Error: at the end)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
