@@ -17,6 +17,11 @@ constexpr std::array<Rgb, 16> kXtermBase = {{
     {92, 92, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 }};
 
+constexpr int kDirectColors = 1 << 24;
+// Direct colour numbers below 8 are the ANSI colours in terminfo's
+// "-direct" entries.
+constexpr int kDirectBlack = 0x000100;
+
 constexpr std::array<std::uint8_t, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 
 int squaredDistance(Rgb a, Rgb b) {
@@ -29,6 +34,7 @@ int squaredDistance(Rgb a, Rgb b) {
 }  // namespace
 
 ColorDepth colorDepthFor(int colors) {
+  if (colors >= kDirectColors) return ColorDepth::kDirect;
   if (colors >= 256) return ColorDepth::k256;
   if (colors >= 16) return ColorDepth::k16;
   if (colors >= 8) return ColorDepth::k8;
@@ -59,6 +65,13 @@ int nearestXterm256(Rgb rgb) {
   return best;
 }
 
+int directColorFor(int screenColor) {
+  assert(screenColor >= 0 && screenColor < 16);
+  const Rgb rgb = kPalette[screenColor];
+  const int number = rgb.r << 16 | rgb.g << 8 | rgb.b;
+  return number < 8 ? kDirectBlack : number;
+}
+
 int ansiColorFor(int screenColor) {
   assert(screenColor >= 0 && screenColor < 16);
   return kScreenToAnsi[screenColor];
@@ -67,6 +80,8 @@ int ansiColorFor(int screenColor) {
 TerminalColor terminalColorFor(int fg, int bg, ColorDepth depth) {
   assert(fg >= 0 && fg < 16 && bg >= 0 && bg < 16);
   switch (depth) {
+    case ColorDepth::kDirect:
+      return TerminalColor{directColorFor(fg), directColorFor(bg), false, false};
     case ColorDepth::k256: {
       static const auto table = [] {
         std::array<int, 16> t{};

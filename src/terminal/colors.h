@@ -2,6 +2,10 @@
 // The 16 screen colours in a terminal's own colour numbers, so that the
 // screens look like their palette whatever theme the terminal has.
 //
+// - Direct colour (red, green, blue in the colour number, as terminfo's
+//   "-direct" entries take it): the palette exactly. Only black is not sent
+//   as 0, which those entries turn into the theme's ANSI black, but as
+//   green 1 of 255.
 // - 256 colours: the nearest of the fixed colours 16..255 (the 6 x 6 x 6
 //   cube and the grey ramp), which themes do not change; colours 0..15 are
 //   the theme's and are never used.
@@ -17,10 +21,10 @@
 
 namespace quarlent {
 
-enum class ColorDepth { kNone, k8, k16, k256 };
+enum class ColorDepth { kNone, k8, k16, k256, kDirect };
 
 // The depth to use on a terminal that reports `colors` colours (ncurses'
-// COLORS; 0 or less when it has none).
+// COLORS; 0 or less when it has none; 2^24 for direct colour).
 ColorDepth colorDepthFor(int colors);
 
 // Colour `index` 0..255 of the xterm 256-colour palette as red/green/blue.
@@ -33,6 +37,9 @@ int nearestXterm256(Rgb rgb);
 
 // The ANSI colour number 0..15 of screen colour 0..15.
 int ansiColorFor(int screenColor);
+
+// The direct colour number of screen colour 0..15.
+int directColorFor(int screenColor);
 
 struct TerminalColor {
   int fg = -1;  // terminal colour number; -1 with ColorDepth::kNone

@@ -48,6 +48,23 @@ TEST(TerminalColors, EachScreenColourAtEveryDepth) {
   }
 }
 
+TEST(TerminalColors, DirectColourIsThePaletteExactly) {
+  for (int screen = 0; screen < 16; ++screen) {
+    SCOPED_TRACE("screen colour " + std::to_string(screen));
+    const TerminalColor colour = terminalColorFor(screen, 7, ColorDepth::kDirect);
+    const Rgb sent{static_cast<std::uint8_t>(colour.fg >> 16), static_cast<std::uint8_t>(colour.fg >> 8),
+                   static_cast<std::uint8_t>(colour.fg)};
+    ASSERT_GE(colour.fg, 8) << "numbers below 8 are the theme's ANSI colours";
+    if (screen == 0) {
+      EXPECT_LE(squared(sent, kPalette[0]), 1) << "black, a step of green away from 0";
+    } else {
+      EXPECT_EQ(squared(sent, kPalette[screen]), 0);
+    }
+    EXPECT_EQ(colour.bg, 0xAAAAAA);
+    EXPECT_FALSE(colour.bold || colour.reverse);
+  }
+}
+
 TEST(TerminalColors, FixedColourLooksLikeItsScreenColourAndNoOther) {
   for (int screen = 0; screen < 16; ++screen) {
     SCOPED_TRACE("screen colour " + std::to_string(screen));
@@ -96,7 +113,8 @@ TEST(TerminalColors, DepthFromTheTerminalsColourCount) {
   };
   const Case cases[] = {{-1, ColorDepth::kNone}, {0, ColorDepth::kNone}, {2, ColorDepth::kNone},
                         {8, ColorDepth::k8},     {16, ColorDepth::k16},  {88, ColorDepth::k16},
-                        {256, ColorDepth::k256}, {1 << 24, ColorDepth::k256}};
+                        {256, ColorDepth::k256}, {(1 << 24) - 1, ColorDepth::k256},
+                        {1 << 24, ColorDepth::kDirect}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colors);
     EXPECT_EQ(colorDepthFor(c.colors), c.depth);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/text_console.h"
+#include "terminal/answers.h"
 #include "terminal/curses.h"
 #include "terminal/frame.h"
 #include "terminal/keys.h"
@@ -32,6 +33,10 @@ constexpr int kEscapeDelayMs = 25;
 constexpr int kOwnKeyCodes = 0x4000;
 constexpr int kCursorBlinkingBlock = 1;
 constexpr int kCursorBlinkingUnderline = 3;
+// Synchronised output: the terminal shows nothing of a frame until it is whole.
+constexpr std::string_view kBeginFrame = "\x1b[?2026h";
+constexpr std::string_view kEndFrame = "\x1b[?2026l";
+constexpr int kDirectColours = 1 << 24;
 // Removes every picture the kitty graphics protocol placed, without reply.
 constexpr std::string_view kKittyDeleteAll = "\x1b_Ga=d,q=2\x1b\\";
 
@@ -100,6 +105,8 @@ struct TerminalDevice::State {
   SCREEN* screen = nullptr;                 // null once restored
   GraphicsProtocol protocol = GraphicsProtocol::kCells;
   ColorDepth depth = ColorDepth::kNone;
+  TerminalAnswers answers;                  // what the terminal said of itself at start
+  std::string queued;                       // written after ncurses' update, with it
   TerminalKeyDecoder decoder;
   // Colour pairs by terminal colours, each made once and never changed
   // (ncurses' index of pairs by colours loses memory when they change).
@@ -127,6 +134,8 @@ struct TerminalDevice::State {
   std::string checkTerminalType() const;
   void armSignals();
   GraphicsProtocol chooseProtocol(GraphicsChoice choice) const;
+  TerminalAnswers askTheTerminal() const;
+  std::string typeForColours(const std::string& type) const;
   void startCurses(const std::string& type);
   void startColours();
   void learnKeys();
@@ -137,6 +146,7 @@ struct TerminalDevice::State {
   short surroundPair();
   void fillOutside(int top, int left, int rows, int columns);
   void draw(const TerminalFrame& frame);
+  void drawFrame(const TerminalFrame& frame);
   void drawNotice(const TerminalFrame& frame);
   void placeCursor(const TerminalFrame& frame, const GridPlacement& at);
   void shapeCursor(const TerminalFrame& frame);
@@ -158,8 +168,9 @@ void TerminalDevice::State::takeOver() {
   const std::string type = checkTerminalType();
   armSignals();
   protocol = chooseProtocol(choice);
+  answers = askTheTerminal();
   chooseUtf8Characters();
-  startCurses(type);
+  startCurses(typeForColours(type));
   bufferOutput();
   startColours();
   learnKeys();
@@ -226,6 +237,44 @@ GraphicsProtocol TerminalDevice::State::chooseProtocol(GraphicsChoice choice) co
   return detected;
 }
 
+// Asked while the user's screen still shows, before ncurses reads keys.
+TerminalAnswers TerminalDevice::State::askTheTerminal() const {
+  termios raw = original;
+  cfmakeraw(&raw);
+  tcsetattr(options.inputFd, TCSANOW, &raw);
+  const TerminalAnswers said = askTerminal(options.inputFd, options.outputFd, options.detectionTimeout);
+  tcsetattr(options.inputFd, TCSANOW, &original);
+  return said;
+}
+
+// The terminal type given to ncurses: `type`, or the entry of the same
+// family with more colours where the terminal shows them. Direct colour
+// ("xterm-direct" for "xterm") only where the terminal kept a colour given
+// in the form that entry sends; the 256 fixed colours ("xterm-256color")
+// also where it has palette colour 255 or COLORTERM says it takes red,
+// green, blue. Inside a multiplexer COLORTERM tells of the terminal
+// outside, so there only the multiplexer's own answers count.
+std::string TerminalDevice::State::typeForColours(const std::string& type) const {
+  const int own = terminfoColours(type);
+  const bool multiplexer = type.rfind("screen", 0) == 0 || type.rfind("tmux", 0) == 0;
+  const char* colourTerm = std::getenv("COLORTERM");
+  const bool saysDirect = !multiplexer && colourTerm != nullptr &&
+                          (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
+  std::string family = type;
+  for (const char* suffix : {"-256color", "-88color", "-16color", "-color", "-direct"}) {
+    const std::size_t length = std::strlen(suffix);
+    if (family.size() > length && family.compare(family.size() - length, length, suffix) == 0) {
+      family.resize(family.size() - length);
+      break;
+    }
+  }
+  const auto usable = [](const std::string& name) { return lookUpTerminfo(name) == TerminfoEntry::kUsable; };
+  if (answers.directColour && own < kDirectColours && usable(family + "-direct")) return family + "-direct";
+  const bool fixedColours = answers.directColour || answers.palette256 || saysDirect;
+  if (fixedColours && own < 256 && usable(family + "-256color")) return family + "-256color";
+  return type;
+}
+
 void TerminalDevice::State::startCurses(const std::string& type) {
   input = fdopen(dup(options.inputFd), "r");
   output = fdopen(dup(options.outputFd), "w");
@@ -236,6 +285,8 @@ void TerminalDevice::State::startCurses(const std::string& type) {
                                "\"; set TERM to the type of this terminal, for example TERM=xterm-256color");
   }
   set_term(screen);
+  // Keys typed while the terminal was asked come first.
+  for (auto it = answers.typed.rbegin(); it != answers.typed.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
   raw();  // Ctrl+C, Ctrl+S, Ctrl+Z arrive as keys
   noecho();
   nonl();
@@ -338,7 +389,7 @@ short TerminalDevice::State::pairFor(int fg, int bg) {
   if (found != pairs.end()) return found->second;
   if (nextPair >= COLOR_PAIRS) return 0;  // more colours than the terminal has pairs for
   const short pair = nextPair++;
-  init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+  init_extended_pair(pair, fg, bg);
   pairs[{fg, bg}] = pair;
   return pair;
 }
@@ -401,11 +452,21 @@ void TerminalDevice::State::shapeCursor(const TerminalFrame& frame) {
   const int shape = frame.cursor.block ? kCursorBlinkingBlock : kCursorBlinkingUnderline;
   if (shape == cursorShape) return;
   const char* bytes = tiparm(cursorStyle.c_str(), shape);
-  if (bytes != nullptr) writeAll(options.outputFd, withoutPadding(bytes));
+  if (bytes != nullptr) queued += withoutPadding(bytes);
   cursorShape = shape;
 }
 
+// One frame: ncurses' update and what goes after it, held back by the
+// terminal until it is whole where the terminal can.
 void TerminalDevice::State::draw(const TerminalFrame& frame) {
+  if (answers.synchronisedOutput) writeAll(options.outputFd, kBeginFrame);
+  drawFrame(frame);
+  if (answers.synchronisedOutput) queued += kEndFrame;
+  if (!queued.empty()) writeAll(options.outputFd, queued);
+  queued.clear();
+}
+
+void TerminalDevice::State::drawFrame(const TerminalFrame& frame) {
   if (pictureShown) {
     // ncurses does not know what the picture covers: repaint everything.
     clearok(curscr, TRUE);
@@ -460,7 +521,7 @@ void TerminalDevice::State::draw(const TerminalFrame& frame) {
     std::string bytes = "\x1b" "7" + cursorPosition(at.top + 1, at.left + 1);
     bytes += frame.picture;
     bytes += "\x1b" "8";
-    writeAll(options.outputFd, bytes);
+    queued += bytes;
     pictureShown = true;
   }
 }

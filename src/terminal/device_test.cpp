@@ -40,8 +40,13 @@ using std::chrono::milliseconds;
 struct EmulatedTerminal : testing::EmulatedTerminal {
   using testing::EmulatedTerminal::EmulatedTerminal;
 
-  TerminalOptions options(const char* type = "xterm-256color", const char* graphics = "cells") const {
-    return TerminalOptions{graphics, slave(), slave(), type};
+  // The terminal's answers are awaited only for `answerWait`: this one
+  // answers nothing unless the answers are typed ahead.
+  TerminalOptions options(const char* type = "xterm-256color", const char* graphics = "cells",
+                          milliseconds answerWait = milliseconds(0)) const {
+    TerminalOptions options{graphics, slave(), slave(), type};
+    options.detectionTimeout = answerWait;
+    return options;
   }
 
   // The window changes size as the user drags it; the signal comes to
@@ -365,6 +370,88 @@ TEST(TerminalDeviceScreen, UsesTheFixedColoursOfA256ColourPalette) {
   }
   EXPECT_EQ(terminal.cell(1, 1).bg.indexed.idx, 37) << "screen cyan";
   EXPECT_EQ(terminal.cell(1, 1).fg.indexed.idx, 19) << "screen blue";
+}
+
+// How many colours the screens use: the terminfo entry's, or more where
+// the terminal says it shows them; the palette exactly with direct colour.
+TEST(TerminalDeviceScreen, ColoursTheTerminalSaysItShows) {
+  struct Case {
+    const char* name;
+    const char* type;
+    std::string answers;     // typed ahead, before the device attributes
+    const char* colourTerm;  // COLORTERM; null: unset
+    ColorDepth depth;
+  };
+  const Case cases[] = {
+      {"8-colour entry, no answers", "xterm", "", nullptr, ColorDepth::k8},
+      {"256-colour entry, no answers", "xterm-256color", "", nullptr, ColorDepth::k256},
+      {"8-colour entry, palette colour 255 answered", "xterm", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\", nullptr,
+       ColorDepth::k256},
+      {"8-colour entry, a colour in red, green, blue kept", "xterm", "\x1bP1$r0;48:2::1:2:3m\x1b\\", nullptr,
+       ColorDepth::kDirect},
+      {"256-colour entry, COLORTERM=truecolor", "xterm-256color", "", "truecolor", ColorDepth::k256},
+      {"8-colour entry, COLORTERM=24bit", "xterm", "", "24bit", ColorDepth::k256},
+      {"multiplexer: COLORTERM is the outer terminal's", "screen", "", "truecolor", ColorDepth::k8},
+      {"COLORTERM without red, green, blue", "xterm", "", "yes", ColorDepth::k8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.colourTerm != nullptr) setenv("COLORTERM", c.colourTerm, 1);
+    EmulatedTerminal terminal(25, 80);
+    terminal.send(c.answers + "\x1b[?62;22c");
+    TerminalDevice device(terminal.options(c.type, "cells", milliseconds(2000)));
+    unsetenv("COLORTERM");
+    ASSERT_EQ(device.colorDepth(), c.depth);
+    TextConsole console(device);
+    drawSampleScreen(console);
+    device.present(console);
+    const std::string sent = terminal.pump();
+    if (c.depth != ColorDepth::kDirect) {
+      expectShows(terminal, frameOf(console, GraphicsProtocol::kCells), c.depth);
+      continue;
+    }
+    // The emulator here reads no colour space in the colour, as the
+    // terminal that kept it did: the colours are checked as sent.
+    for (const char* colour : {"48:2::0:170:170m", "38:2::0:0:170m", "38:2::255:255:85m", "48:2::0:0:170m",
+                               "48:2::170:0:0m"}) {
+      EXPECT_NE(sent.find(colour), std::string::npos) << colour;
+    }
+    EXPECT_EQ(sent.find("38;5;"), std::string::npos) << "no fixed colours";
+  }
+}
+
+// Where the terminal knows synchronised output, each frame is held back
+// until it is whole: begun before ncurses' update, ended after all of it.
+TEST(TerminalDeviceScreen, FramesHeldBackWhereTheTerminalCanHoldThem) {
+  const std::string begin = "\x1b[?2026h";
+  const std::string end = "\x1b[?2026l";
+  for (const char* report : {"\x1b[?2026;2$y", "\x1b[?2026;0$y", ""}) {
+    const bool known = std::string(report) == "\x1b[?2026;2$y";
+    SCOPED_TRACE(known ? "mode known" : "mode not known");
+    EmulatedTerminal terminal(25, 80);
+    terminal.send(std::string(report) + "\x1b[?62;22c");
+    TerminalDevice device(terminal.options("xterm-256color", "cells", milliseconds(2000)));
+    TextConsole console(device);
+    terminal.pump();
+    drawSampleScreen(console);
+    device.present(console);
+    const std::string first = terminal.pump();
+    console.setColors(14, 1);
+    console.printText("5", false);
+    device.present(console);
+    const std::string typed = terminal.pump();
+    for (const std::string& sent : {first, typed}) {
+      if (known) {
+        EXPECT_EQ(sent.substr(0, begin.size()), begin);
+        EXPECT_EQ(sent.substr(sent.size() - end.size()), end);
+        EXPECT_EQ(sent.find(begin, 1), std::string::npos) << "one frame";
+      } else {
+        EXPECT_EQ(sent.find(begin), std::string::npos);
+        EXPECT_EQ(sent.find(end), std::string::npos);
+      }
+    }
+    expectShows(terminal, frameOf(console, GraphicsProtocol::kCells));
+  }
 }
 
 // A terminfo entry for a 16-colour terminal (none comes with the base
@@ -813,8 +900,9 @@ TEST(TerminalDeviceOptions, AutoAsksTheTerminalBeforeTakingItOver) {
     cfmakeraw(&raw);
     tcsetattr(terminal.slave(), TCSANOW, &raw);
     terminal.send(c.answer);
-    terminal.send("q");  // a key typed after the answer stays for the program
-    TerminalDevice device(terminal.options("xterm-256color", "auto"));
+    terminal.send("\x1b[?62;22c");  // the answer to the queries after the graphics query
+    terminal.send("q");  // a key typed after the answers stays for the program
+    TerminalDevice device(terminal.options("xterm-256color", "auto", milliseconds(2000)));
     EXPECT_EQ(device.graphicsProtocol(), c.protocol);
     const std::string sent = terminal.pump();
     EXPECT_LT(sent.find("\x1b[c"), sent.find("\x1b[?1049h")) << "asked before the alternate screen";

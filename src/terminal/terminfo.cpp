@@ -17,6 +17,20 @@ TerminfoEntry lookUpTerminfo(const std::string& type) {
   return addressing ? TerminfoEntry::kUsable : TerminfoEntry::kNoAddressing;
 }
 
+int terminfoColours(const std::string& type) {
+  TERMINAL* const previous = cur_term;
+  int status = 0;
+  if (setupterm(type.c_str(), -1, &status) != OK) {
+    set_curterm(previous);
+    return 0;
+  }
+  const int colours = tigetnum("colors");
+  const bool direct = tigetflag("RGB") > 0;
+  del_curterm(set_curterm(previous));
+  if (direct && colours >= (1 << 24)) return 1 << 24;
+  return colours > 0 ? colours : 0;
+}
+
 std::string terminfoString(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};

@@ -15,6 +15,11 @@ enum class TerminfoEntry {
 // terminal: the current one, if any, stays current.
 TerminfoEntry lookUpTerminfo(const std::string& type);
 
+// The colours the terminal type `type` names: its "colors", or 2^24 when it
+// takes colours as red, green, blue (the "RGB" flag); 0 for none or an
+// unknown type. Sets up no terminal.
+int terminfoColours(const std::string& type);
+
 // The string capability `name` of the current terminal; empty when the
 // terminal has none.
 std::string terminfoString(const char* name);
