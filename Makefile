@@ -1,52 +1,68 @@
-# Front door over CMake. `make run` and `make test` do all set-up themselves.
+# Front door over CMake. `make run` and `make test` do all set-up themselves
+# (./run and ./test do the same on a machine that has no make yet).
 BUILD   ?= build
 ASAN    ?= build-asan
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-fast test-asan install bench fuzz clean
+.PHONY: all deps deps-test configure configure-tests program build run test test-fast test-asan install bench fuzz clean
 
 all: build
 
+# The packages for building and running the program; those for the tests.
 deps:
-	@scripts/ensure-deps.sh
+	@scripts/ensure-deps.sh run
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+deps-test:
+	@scripts/ensure-deps.sh test
 
-configure: $(BUILD)/CMakeCache.txt
+# The build tree is made without the tests; `make test` adds them to it.
+configure: deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 
-build: deps configure
+configure-tests: deps-test
+	@grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+
+# The program and its data files, nothing else.
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quarlent
+
+# Everything the build tree holds (the tests too once `make test` has run).
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: program
 	$(BUILD)/bin/quarlent
 
 # The plain suite, then the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any sanitizer report fails the run.
-test: build test-asan
+test: test-fast test-asan
+
+test-fast: configure-tests
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-fast: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-
-test-asan: deps
+test-asan: deps-test
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DQUARLENT_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-install: build
+install: program
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUARLENT_BENCH=ON >/dev/null
+bench:
+	@scripts/ensure-deps.sh bench
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUARLENT_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 	cmake --build build-bench -j $(JOBS) --target quarlent quarlent_bench
 	build-bench/bin/quarlent_bench
 
-fuzz: deps
+fuzz:
+	@scripts/ensure-deps.sh fuzz
 	@scripts/fuzz.sh $(or $(SECONDS_EACH),60)
 
 clean:

@@ -1,36 +1,97 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need,
-# when any of them is missing. Root runs apt-get; others go through sudo;
-# without either the exact command is printed and the script stops.
+# The one list of Debian packages QUARLENT needs, and their installation
+# when any is missing. Needs only bash, dpkg and apt.
+#
+#   scripts/ensure-deps.sh [run|test|bench|fuzz] ...
+#
+#   run    building and running the program (the default)
+#   test   that, and building and running the test suite
+#   bench  that, and the benchmark suite
+#   fuzz   that, and the fuzz harnesses
+#
+# Root runs apt-get; anyone else goes through sudo (which may ask for the
+# user's password when there is a terminal); without either, the exact
+# command is printed and the script stops with status 1. apt runs without
+# questions (DEBIAN_FRONTEND=noninteractive), so no terminal is needed.
+# `--list` prints the packages of the given sets and installs nothing.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config
-  libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev libpng-dev libsixel-dev libchafa-dev
-  libvterm-dev console-setup-linux ngspice libngspice0-dev
-  tmux clang libclang-rt-14-dev
+# Building and running: make and the compiler, the libraries the program
+# links, the console font its glyphs are made from at build time, and the
+# simulator it runs for the simulation check.
+run_packages=(
+  make g++ cmake pkg-config
+  libncurses-dev libcli11-dev nlohmann-json3-dev libpng-dev libsixel-dev
+  console-setup-linux ngspice
 )
+# The tests: GoogleTest, libvterm (the pseudo-terminal sessions read back),
+# and clang with its libFuzzer runtime for the short fuzz runs.
+test_packages=(libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev)
+bench_packages=(libbenchmark-dev libvterm-dev)
+fuzz_packages=(clang libclang-rt-14-dev)
+
+list_only=false
+sets=()
+for a in "$@"; do
+  case $a in
+    --list) list_only=true ;;
+    run|test|bench|fuzz) sets+=("$a") ;;
+    *) echo "ensure-deps: unknown set '$a' (run, test, bench or fuzz)" >&2; exit 2 ;;
+  esac
+done
+[ ${#sets[@]} -eq 0 ] && sets=(run)
+
+packages=("${run_packages[@]}")
+for s in "${sets[@]}"; do
+  case $s in
+    test) packages+=("${test_packages[@]}") ;;
+    bench) packages+=("${bench_packages[@]}") ;;
+    fuzz) packages+=("${fuzz_packages[@]}") ;;
+  esac
+done
+# Each package once, in the order first named.
+declare -A seen=()
+wanted=()
+for p in "${packages[@]}"; do
+  [ -n "${seen[$p]:-}" ] && continue
+  seen[$p]=1
+  wanted+=("$p")
+done
+
+if $list_only; then
+  printf '%s\n' "${wanted[@]}"
+  exit 0
+fi
 
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-cmd=(apt-get install -y --no-install-recommends "${missing[@]}")
-echo "Installing missing packages: ${missing[*]}" >&2
+install=(apt-get install -y -q --no-install-recommends
+         -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold
+         -o Dpkg::Use-Pty=0 "${missing[@]}")
+plain="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+
 if [ "$(id -u)" -eq 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  "${cmd[@]}"
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-  sudo DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  sudo DEBIAN_FRONTEND=noninteractive "${cmd[@]}"
+  as_root=()
+elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
+  as_root=(sudo)
 else
-  echo "These packages are needed. Run, as root:" >&2
-  echo "  apt-get update && ${cmd[*]}" >&2
+  echo "QUARLENT needs these Debian packages: ${missing[*]}" >&2
+  echo "They are installed by root. Run, as root:" >&2
+  echo "  $plain" >&2
+  echo "then this command again." >&2
   exit 1
 fi
+
+echo "QUARLENT: installing ${#missing[@]} Debian packages and what they depend on" \
+     "(${sets[*]}): ${missing[*]}" >&2
+echo "QUARLENT: apt-get update, then apt-get install${as_root:+ through sudo}; on a fresh" \
+     "machine this fetches a few hundred MB from the Debian mirror" >&2
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"
+echo "QUARLENT: packages installed" >&2
