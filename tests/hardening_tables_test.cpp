@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,22 +140,65 @@ const std::vector<BadTable>& badTables() {
   return cases;
 }
 
-// Permissions do not bind the superuser: as root the program runs as
-// nobody for the cases that need them to; gives false when it cannot.
-bool otherUserPrefix(std::vector<std::string>& prefix) {
-  if (geteuid() != 0) return true;
-  const std::string setpriv = "/usr/bin/setpriv";
-  if (access(setpriv.c_str(), X_OK) != 0) return false;
-  prefix = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
-  const std::string probe = setpriv + " --reuid=65534 --regid=65534 --clear-groups test -x " + kProgram;
-  return std::system(probe.c_str()) == 0;
-}
-
 std::string shellWords(const std::vector<std::string>& words) {
   std::string line;
   for (const std::string& w : words) line += "'" + w + "' ";
   return line;
 }
+
+// Permissions do not bind the superuser: as root, the cases that need them
+// run the program as nobody. Nobody may not reach the build tree (under
+// /root, say), so that run is of a copy of the program and its data files
+// in a scratch directory of its own, laid out as an installation is.
+class ProgramRunner {
+ public:
+  // `asOtherUser` only matters for root; anyone else runs the built program.
+  explicit ProgramRunner(bool asOtherUser) {
+    if (!asOtherUser || geteuid() != 0) return;
+    copy_.emplace();
+    const fs::path bin = copy_->path() / "bin";
+    const fs::path data = copy_->path() / "share" / "quarlent";
+    fs::create_directories(bin);
+    fs::create_directories(data.parent_path());
+    fs::copy(kDataDir, data, fs::copy_options::recursive);
+    program_ = (bin / fs::path(kProgram).filename()).string();
+    fs::copy_file(kProgram, program_);
+    const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                      fs::perms::others_exec;
+    for (const fs::path& p : {bin, data.parent_path(), data}) fs::permissions(p, open);
+    fs::permissions(program_, open);
+    for (const fs::directory_entry& e : fs::directory_iterator(data)) {
+      fs::permissions(e.path(), fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    }
+    prefix_ = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+
+  // Whether the program can run as the case needs it to, with the table
+  // directory `tables` within its reach; says why not when it cannot.
+  ::testing::AssertionResult ready(const fs::path& tables) const {
+    if (prefix_.empty()) return ::testing::AssertionSuccess();
+    if (access(kSetpriv, X_OK) != 0) return ::testing::AssertionFailure() << "no " << kSetpriv;
+    for (const fs::path& p : {fs::path(program_), tables}) {
+      const std::string probe = shellWords(prefix_) + "test -x '" + p.string() + "'";
+      if (std::system(probe.c_str()) != 0) return ::testing::AssertionFailure() << "nobody cannot reach " << p;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // `argv`, a command line of the built program, as this runner starts it.
+  std::vector<std::string> command(const std::vector<std::string>& argv) const {
+    std::vector<std::string> words = prefix_;
+    words.push_back(program_);
+    words.insert(words.end(), argv.begin() + 1, argv.end());
+    return words;
+  }
+
+ private:
+  static constexpr const char* kSetpriv = "/usr/bin/setpriv";
+  std::optional<ScratchDirectory> copy_;
+  std::string program_ = kProgram;
+  std::vector<std::string> prefix_;
+};
 
 // ---- Interactive ----------------------------------------------------------------
 
@@ -163,15 +207,14 @@ TEST(BadTables, CalculatorEndsThroughTheFatalReport) {
     SCOPED_TRACE(c.name);
     Tables tables;
     c.spoil(tables.directory / c.table);
-    std::vector<std::string> argv;
-    if (c.asOtherUser && !otherUserPrefix(argv)) {
-      ADD_FAILURE() << "cannot run the program as another user";
+    const ProgramRunner runner(c.asOtherUser);
+    if (const ::testing::AssertionResult ready = runner.ready(tables.directory); !ready) {
+      ADD_FAILURE() << "cannot run the program as another user: " << ready.message();
       continue;
     }
     const fs::path directory = c.directoryMissing ? tables.directory / "missing" : tables.directory;
-    for (const std::string& a : programArguments({"--tables", directory.string()})) argv.push_back(a);
 
-    PtySession s(argv, kRows, kColumns);
+    PtySession s(runner.command(programArguments({"--tables", directory.string()})), kRows, kColumns);
     ASSERT_TRUE(reach(s, Screen::kEntry)) << s.screenText();
     s.send("1000\r\r\r");
     const std::string report = std::string(c.message) + " in module QUARLENT at address ";
@@ -230,17 +273,15 @@ TEST(BadTables, BatchDesignSaysWhichTableAndWhyOnOneLine) {
     SCOPED_TRACE(c.name);
     Tables tables;
     c.spoil(tables.directory / c.table);
-    std::vector<std::string> words;
-    if (c.asOtherUser && !otherUserPrefix(words)) {
-      ADD_FAILURE() << "cannot run the program as another user";
+    const ProgramRunner runner(c.asOtherUser);
+    if (const ::testing::AssertionResult ready = runner.ready(tables.directory); !ready) {
+      ADD_FAILURE() << "cannot run the program as another user: " << ready.message();
       continue;
     }
     const fs::path directory = c.directoryMissing ? tables.directory / "missing" : tables.directory;
-    for (const std::string& w : {kProgram, std::string("--tables"), directory.string(), std::string("design"),
-                                 std::string("--frequency"), std::string("1000")}) {
-      words.push_back(w);
-    }
-    const CommandResult r = run(words, tables.scratch.path());
+    const CommandResult r =
+        run(runner.command({kProgram, "--tables", directory.string(), "design", "--frequency", "1000"}),
+            tables.scratch.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     const std::string expected = "quarlent: " + (directory / c.table).string() + ": " + c.message + "\n";
