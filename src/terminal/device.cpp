@@ -157,6 +157,7 @@ struct TerminalDevice::State {
   std::optional<DecodedKey> nextDecoded();
   std::optional<DecodedKey> readControlSequence(int next);
   bool waitForInput(std::optional<std::chrono::steady_clock::time_point> deadline, bool& timedOut);
+  void awaitHangUpSignal();
 };
 
 // Taking the terminal over, step by step. Each step leaves what it set up
@@ -672,6 +673,21 @@ bool TerminalDevice::State::waitForInput(std::optional<std::chrono::steady_clock
   return true;
 }
 
+// A terminal that hangs up ends its reads a moment before it sends SIGHUP
+// to its controlling process. The controlling process (a session leader)
+// waits for that signal a little, so that it ends through the hang-up
+// whichever of the two it happens to see first.
+void TerminalDevice::State::awaitHangUpSignal() {
+  if (getsid(0) != getpid()) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+  while (signals->terminatingSignal() == 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd wake{signals->wakeFd(), POLLIN, 0};
+    if (poll(&wake, 1, static_cast<int>(left.count())) > 0) signals->drainWake();
+  }
+}
+
 // ============================================================================
 // The device
 // ============================================================================
@@ -716,7 +732,10 @@ KeyRead TerminalDevice::readKey(std::optional<std::chrono::milliseconds> timeout
       continue;
     }
     bool timedOut = false;
-    if (!s.waitForInput(deadline, timedOut)) s.closed = true;
+    if (!s.waitForInput(deadline, timedOut)) {
+      s.closed = true;
+      s.awaitHangUpSignal();
+    }
     if (timedOut) return KeyRead{KeyRead::Status::kTimeout, Key{}, 0};
   }
 }
