@@ -29,6 +29,23 @@ function(quarlent_include_root name directory)
   endif()
 endfunction()
 
+# How the code of a test program is built. The code it tests, in the
+# module libraries, is built as the build type says; the test code itself
+# is not optimised: optimising its long tables of cases took most of a
+# plain build's time and tests nothing. The test framework's headers are
+# compiled once, in q_test_headers, for all the test programs.
+function(quarlent_test_build target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
+if(BUILD_TESTING)
+  file(WRITE ${CMAKE_BINARY_DIR}/test_headers.cpp "")
+  add_library(q_test_headers STATIC ${CMAKE_BINARY_DIR}/test_headers.cpp)
+  target_link_libraries(q_test_headers PRIVATE GTest::gmock GTest::gtest)
+  quarlent_test_build(q_test_headers)
+  target_precompile_headers(q_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endif()
+
 # quarlent_tests(<name> SOURCES <files> LIBS <libraries> [LABEL <label>]
 #                [DEPENDS <targets>])
 # One test program; CTest runs each of its cases as a test of its own,
@@ -44,6 +61,14 @@ function(quarlent_tests name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  quarlent_test_build(${name})
+  # The terminal module brings the curses feature macros, with which the
+  # shared compiled headers cannot be used: its tests compile their own.
+  if("q_terminal" IN_LIST T_LIBS)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  else()
+    target_precompile_headers(${name} REUSE_FROM q_test_headers)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     QUARLENT_TEST_DATA_DIR="${QUARLENT_DATA_DIR}"
