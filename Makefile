@@ -6,6 +6,10 @@ PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
+# One step at a time: the builds are parallel within themselves, and two
+# package installations at once would contend for apt's lock.
+.NOTPARALLEL:
+
 .PHONY: all deps deps-test configure configure-tests program build run test test-fast test-asan install bench fuzz clean
 
 all: build

@@ -88,10 +88,10 @@ else
   exit 1
 fi
 
-echo "QUARLENT: installing ${#missing[@]} Debian packages and what they depend on" \
-     "(${sets[*]}): ${missing[*]}" >&2
-echo "QUARLENT: apt-get update, then apt-get install${as_root:+ through sudo}; on a fresh" \
-     "machine this fetches a few hundred MB from the Debian mirror" >&2
+how="apt-get"
+[ ${#as_root[@]} -gt 0 ] && how="sudo apt-get"
+echo "QUARLENT: installing with $how the missing Debian packages (and what they depend on):" \
+     "${missing[*]}" >&2
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"
 echo "QUARLENT: packages installed" >&2
