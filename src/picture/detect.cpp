@@ -1,11 +1,11 @@
-// Which pixel protocol the terminal speaks, found by asking it.
+// Asking the terminal what it can show, and what its cells measure.
 //
-// Two queries go out together: the kitty graphics query (a one-pixel image
-// that is only checked, never stored) and the primary device attributes.
-// Every terminal answers the second; one that knows the kitty protocol
-// answers the first before it, so the attributes reply marks the end of
-// what there is to wait for. Kitty wins over sixel when both are offered:
-// its paletted PNG is smaller and keeps the colours exact.
+// The questions go out together, the primary device attributes last:
+// every terminal answers that one, and answers in the order it was asked,
+// so its reply marks the end of what there is to wait for. The others are
+// the kitty graphics query (a one-pixel image that is only checked, never
+// stored) and the window reports of a cell's size (CSI 16 t) and of the
+// text area's (CSI 14 t), which terminals that do not know them ignore.
 //
 // Replies are looked for anywhere in what arrives, so keys typed ahead or
 // other noise before them do no harm (they are consumed, though). Input is
@@ -17,67 +17,66 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "picture/picture.h"
+#include "picture/detect.h"
 
 namespace quarlent {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kQueries =
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // kitty graphics query
-    "\x1b[c";                                     // primary device attributes
-
+constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view kKittyOk = "\x1b_Gi=31;OK";
+constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+constexpr std::string_view kTextAreaQuery = "\x1b[14t";
+constexpr std::string_view kAttributesQuery = "\x1b[c";
 
-// What the replies so far tell.
-struct Replies {
-  bool kitty = false;
-  bool attributesSeen = false;
-  bool sixel = false;
+// One control sequence CSI [marker] Ps ; Ps ... final.
+struct ControlSequence {
+  char marker = 0;  // '?' or '>' right after CSI, or 0
+  std::vector<int> parameters;
+  char final = 0;
+  std::size_t end = 0;  // just after the final byte
 };
 
-// The primary device attributes reply: CSI ? Ps ; Ps ... c (CSI as ESC [
-// or as the single byte 0x9B). Attribute 4 means sixel graphics.
-Replies scan(std::string_view in) {
-  Replies replies;
-  replies.kitty = in.find(kKittyOk) != std::string_view::npos;
-  for (std::size_t at = 0; at < in.size(); ++at) {
-    std::size_t p;
-    if (in.compare(at, 3, "\x1b[?") == 0) {
-      p = at + 3;
-    } else if (in.compare(at, 2, "\x9b?") == 0) {
-      p = at + 2;
+// The control sequence that begins at `at` (ESC [ or the single byte
+// 0x9B), if a whole one does.
+bool readControlSequence(std::string_view in, std::size_t at, ControlSequence& out) {
+  std::size_t p;
+  if (in.compare(at, 2, "\x1b[") == 0) {
+    p = at + 2;
+  } else if (static_cast<unsigned char>(in[at]) == 0x9B) {
+    p = at + 1;
+  } else {
+    return false;
+  }
+  out = ControlSequence{};
+  if (p < in.size() && (in[p] == '?' || in[p] == '>')) out.marker = in[p++];
+  int value = 0;
+  bool digits = false;
+  for (; p < in.size(); ++p) {
+    const char ch = in[p];
+    if (ch >= '0' && ch <= '9') {
+      value = value < 100000 ? value * 10 + (ch - '0') : value;
+      digits = true;
+    } else if (ch == ';') {
+      out.parameters.push_back(digits ? value : 0);
+      value = 0;
+      digits = false;
+    } else if (ch >= 0x40 && ch <= 0x7E) {
+      if (digits || !out.parameters.empty()) out.parameters.push_back(digits ? value : 0);
+      out.final = ch;
+      out.end = p + 1;
+      return true;
     } else {
-      continue;
-    }
-    bool sixel = false;
-    int value = 0;
-    bool digits = false;
-    for (; p < in.size(); ++p) {
-      const char ch = in[p];
-      if (ch >= '0' && ch <= '9') {
-        value = value < 1000 ? value * 10 + (ch - '0') : value;
-        digits = true;
-      } else if (ch == ';' || ch == 'c') {
-        if (digits && value == 4) sixel = true;
-        value = 0;
-        digits = false;
-        if (ch == 'c') break;
-      } else {
-        break;  // not an attributes reply after all
-      }
-    }
-    if (p < in.size() && in[p] == 'c') {
-      replies.attributesSeen = true;
-      replies.sixel = sixel;
-      return replies;
+      return false;
     }
   }
-  return replies;
+  return false;  // cut off
 }
 
 // Writes all of `data` before `deadline`; false when the output fails or
@@ -102,15 +101,84 @@ bool writeAll(int fd, std::string_view data, Clock::time_point deadline) {
   return true;
 }
 
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
 }  // namespace
 
-GraphicsProtocol detectGraphicsProtocol(int inFd, int outFd, std::chrono::milliseconds timeout) {
+TerminalEnvironment currentTerminalEnvironment() {
+  auto value = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? std::string(v) : std::string();
+  };
+  TerminalEnvironment environment;
+  environment.term = value("TERM");
+  environment.insideTmux = !value("TMUX").empty();
+  environment.insideScreen = !value("STY").empty();
+  return environment;
+}
+
+GraphicsQuestions graphicsQuestionsFor(const TerminalEnvironment& environment) {
+  GraphicsQuestions questions;
+  // A multiplexer takes what it does not know for a title: tmux keeps an
+  // unknown APC string as the pane title, GNU screen shows it on its status
+  // line. Neither passes the kitty protocol on unless told to, and the
+  // Linux console prints the string. Both multiplexers answer the device
+  // attributes themselves, without sixel.
+  const bool multiplexer = environment.insideTmux || environment.insideScreen ||
+                           startsWith(environment.term, "screen") || startsWith(environment.term, "tmux");
+  const bool linuxConsole = environment.term == "linux" || startsWith(environment.term, "linux-");
+  questions.kittyGraphics = !multiplexer && !linuxConsole;
+  return questions;
+}
+
+std::string questionText(const GraphicsQuestions& questions) {
+  std::string text;
+  if (questions.kittyGraphics) text += kKittyQuery;
+  if (questions.cellSize) {
+    text += kTextAreaQuery;
+    text += kCellSizeQuery;
+  }
+  text += kAttributesQuery;
+  return text;
+}
+
+GraphicsAnswers readGraphicsAnswers(std::string_view in) {
+  GraphicsAnswers answers;
+  answers.kittyGraphics = in.find(kKittyOk) != std::string_view::npos;
+  for (std::size_t at = 0; at < in.size(); ++at) {
+    ControlSequence sequence;
+    if (!readControlSequence(in, at, sequence)) continue;
+    const std::vector<int>& p = sequence.parameters;
+    if (sequence.marker == '?' && sequence.final == 'c') {
+      answers.complete = true;
+      for (std::size_t i = 1; i < p.size(); ++i) answers.sixel = answers.sixel || p[i] == 4;
+      return answers;  // the last reply: what follows is typed
+    }
+    if (sequence.marker == 0 && sequence.final == 't' && p.size() == 3 && p[1] > 0 && p[2] > 0) {
+      if (p[0] == 6) answers.cell = CellPixels{p[2], p[1]};
+      if (p[0] == 4) answers.textArea = CellPixels{p[2], p[1]};
+    }
+    at = sequence.end - 1;
+  }
+  return answers;
+}
+
+GraphicsProtocol protocolFrom(const GraphicsAnswers& answers) {
+  // Kitty wins over sixel when both are offered: its paletted PNG is
+  // smaller and keeps the colours exact.
+  if (answers.kittyGraphics) return GraphicsProtocol::kKitty;
+  if (answers.sixel) return GraphicsProtocol::kSixel;
+  return GraphicsProtocol::kCells;
+}
+
+GraphicsAnswers askGraphicsQuestions(int inFd, int outFd, const GraphicsQuestions& questions,
+                            std::chrono::milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
-  if (!writeAll(outFd, kQueries, deadline)) return GraphicsProtocol::kCells;
+  if (!writeAll(outFd, questionText(questions), deadline)) return GraphicsAnswers{};
 
   std::string received;
-  Replies replies;
-  while (!replies.attributesSeen) {
+  GraphicsAnswers answers;
+  while (!answers.complete) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     pollfd in{inFd, POLLIN, 0};
@@ -122,14 +190,12 @@ GraphicsProtocol detectGraphicsProtocol(int inFd, int outFd, std::chrono::millis
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) break;  // end of input or a read error: nothing more will come
     received += byte;
-    replies = scan(received);
-    // Far more than both replies and any reasonable noise; a flood of
+    answers = readGraphicsAnswers(received);
+    // Far more than all replies and any reasonable noise; a flood of
     // input is not a terminal answering.
     if (received.size() >= 1024) break;
   }
-  if (replies.kitty) return GraphicsProtocol::kKitty;
-  if (replies.sixel) return GraphicsProtocol::kSixel;
-  return GraphicsProtocol::kCells;
+  return answers;
 }
 
 }  // namespace quarlent

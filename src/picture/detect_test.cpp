@@ -1,5 +1,7 @@
-// Asking the terminal: a socket pair stands in for it, its replies queued
-// before the question is asked (a terminal answers in that order too).
+// Asking the terminal: what is asked where, the replies of each kind of
+// terminal read from canned bytes, and the whole exchange over a socket
+// pair that stands in for the terminal, its replies queued before the
+// questions are asked (a terminal answers in that order too).
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "picture/picture.h"
+#include "picture/detect.h"
 
 namespace quarlent {
 namespace {
@@ -17,7 +19,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view kKittyOk = "\x1b_Gi=31;OK\x1b\\";
-constexpr std::string_view kExpectedQueries = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr std::string_view kSizeQueries = "\x1b[14t\x1b[16t";
+constexpr std::string_view kAttributesQuery = "\x1b[c";
 
 class FakeTerminal {
  public:
@@ -47,56 +51,129 @@ class FakeTerminal {
   int fds_[2] = {-1, -1};
 };
 
-TEST(DetectGraphicsProtocol, ReadsTheRepliesOfEachKindOfTerminal) {
+TEST(GraphicsQuestions, NoKittyQueryWhereItWouldShowOrStay) {
   const struct {
     const char* name;
-    std::string replies;
-    GraphicsProtocol want;
+    TerminalEnvironment environment;
+    bool kitty;
   } cases[] = {
-      {"kitty reply, then attributes", std::string(kKittyOk) + "\x1b[?62;22c", GraphicsProtocol::kKitty},
-      {"kitty and sixel both: kitty", std::string(kKittyOk) + "\x1b[?62;4;22c", GraphicsProtocol::kKitty},
-      {"attributes with 4 in the middle", "\x1b[?62;4;6;22c", GraphicsProtocol::kSixel},
-      {"attributes with 4 last", "\x1b[?63;1;2;4c", GraphicsProtocol::kSixel},
-      {"attributes as 8-bit CSI", "\x9b?62;4c", GraphicsProtocol::kSixel},
-      {"attributes without 4", "\x1b[?62;22c", GraphicsProtocol::kCells},
-      {"64 and 14 are not 4", "\x1b[?64;14;44c", GraphicsProtocol::kCells},
-      {"kitty error reply", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;22c", GraphicsProtocol::kCells},
-      {"typed keys and a cursor report around the reply", "ab\x1b[A\x1b[12;5R\x1b[?62;4c", GraphicsProtocol::kSixel},
-      {"kitty reply only, attributes never come", std::string(kKittyOk), GraphicsProtocol::kKitty},
-      {"attributes cut off before their end", "\x1b[?62;4", GraphicsProtocol::kCells},
-      {"silence", "", GraphicsProtocol::kCells},
+      {"xterm", {"xterm-256color", false, false}, true},
+      {"kitty", {"xterm-kitty", false, false}, true},
+      {"mlterm", {"mlterm", false, false}, true},
+      {"inside tmux", {"tmux-256color", true, false}, false},
+      {"inside tmux, TERM set by hand", {"xterm-256color", true, false}, false},
+      {"inside GNU screen", {"screen.xterm-256color", false, true}, false},
+      {"TERM of screen without STY (su, ssh)", {"screen-256color", false, false}, false},
+      {"TERM of tmux without TMUX", {"tmux", false, false}, false},
+      {"the Linux console", {"linux", false, false}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeTerminal terminal;
-    if (!c.replies.empty()) terminal.reply(c.replies);
-    EXPECT_EQ(detectGraphicsProtocol(terminal.programSide(), terminal.programSide(), 50ms), c.want);
-    EXPECT_EQ(terminal.received(), kExpectedQueries);
+    const GraphicsQuestions questions = graphicsQuestionsFor(c.environment);
+    EXPECT_EQ(questions.kittyGraphics, c.kitty);
+    const std::string text = questionText(questions);
+    EXPECT_EQ(text.find("\x1b_"), c.kitty ? 0 : std::string::npos) << "no APC string at all";
+    EXPECT_TRUE(text.ends_with(kAttributesQuery)) << "the attributes last: their reply ends the wait";
+  }
+  EXPECT_EQ(questionText({true, true}), std::string(kKittyQuery) + std::string(kSizeQueries) + std::string(kAttributesQuery));
+  EXPECT_EQ(questionText({false, false}), kAttributesQuery);
+}
+
+TEST(GraphicsAnswers, RepliesOfEachKindOfTerminal) {
+  const struct {
+    const char* name;
+    std::string replies;
+    GraphicsProtocol protocol;
+    bool complete;
+    CellPixels cell;
+    CellPixels textArea;
+  } cases[] = {
+      {"kitty reply, then attributes", std::string(kKittyOk) + "\x1b[?62;22c", GraphicsProtocol::kKitty, true, {}, {}},
+      {"kitty and sixel both: kitty", std::string(kKittyOk) + "\x1b[?62;4;22c", GraphicsProtocol::kKitty, true, {}, {}},
+      {"attributes with 4 in the middle", "\x1b[?62;4;6;22c", GraphicsProtocol::kSixel, true, {}, {}},
+      {"attributes with 4 last", "\x1b[?63;1;2;4c", GraphicsProtocol::kSixel, true, {}, {}},
+      {"attributes as 8-bit CSI", "\x9b?62;4c", GraphicsProtocol::kSixel, true, {}, {}},
+      {"attributes without 4", "\x1b[?62;22c", GraphicsProtocol::kCells, true, {}, {}},
+      {"64 and 14 are not 4", "\x1b[?64;14;44c", GraphicsProtocol::kCells, true, {}, {}},
+      {"the class is no attribute: 4 first is not sixel", "\x1b[?4;6c", GraphicsProtocol::kCells, true, {}, {}},
+      {"kitty error reply", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;22c", GraphicsProtocol::kCells, true, {}, {}},
+      {"typed keys and a cursor report around the reply", "ab\x1b[A\x1b[12;5R\x1b[?62;4c", GraphicsProtocol::kSixel,
+       true, {}, {}},
+      {"secondary attributes are not the primary ones", "\x1b[>41;379;0c", GraphicsProtocol::kCells, false, {}, {}},
+      {"kitty reply only, attributes never come", std::string(kKittyOk), GraphicsProtocol::kKitty, false, {}, {}},
+      {"attributes cut off before their end", "\x1b[?62;4", GraphicsProtocol::kCells, false, {}, {}},
+      {"silence", "", GraphicsProtocol::kCells, false, {}, {}},
+      // mlterm answers both sizes; xterm with window reports allowed too.
+      {"text area and cell size", "\x1b[4;660;800t\x1b[6;22;10t\x1b[?63;1;2;3;4;6c", GraphicsProtocol::kSixel, true,
+       {10, 22}, {800, 660}},
+      {"cell size only", "\x1b[6;13;6t\x1b[?63;4c", GraphicsProtocol::kSixel, true, {6, 13}, {}},
+      {"a size of nothing is no size", "\x1b[6;0;0t\x1b[4;;t\x1b[?62c", GraphicsProtocol::kCells, true, {}, {}},
+      {"size replies after the attributes are keys", "\x1b[?62c\x1b[6;16;8t", GraphicsProtocol::kCells, true, {}, {}},
+      {"window size in characters is no pixel size", "\x1b[8;30;80t\x1b[?62c", GraphicsProtocol::kCells, true, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GraphicsAnswers answers = readGraphicsAnswers(c.replies);
+    EXPECT_EQ(protocolFrom(answers), c.protocol);
+    EXPECT_EQ(answers.complete, c.complete);
+    EXPECT_EQ(answers.cell, c.cell);
+    EXPECT_EQ(answers.textArea, c.textArea);
   }
 }
 
-TEST(DetectGraphicsProtocol, LeavesKeysTypedAfterTheReplyUnread) {
+TEST(AskGraphicsQuestions, AsksThenReadsUntilTheAttributes) {
+  FakeTerminal terminal;
+  terminal.reply("\x1b[4;390;480t\x1b[6;13;6t\x1b[?63;1;2;4c");
+  const GraphicsAnswers answers = askGraphicsQuestions(terminal.programSide(), terminal.programSide(), {false, true}, 5s);
+  EXPECT_EQ(terminal.received(), std::string(kSizeQueries) + std::string(kAttributesQuery));
+  EXPECT_TRUE(answers.complete);
+  EXPECT_TRUE(answers.sixel);
+  EXPECT_EQ(answers.cell, (CellPixels{6, 13}));
+}
+
+// The attributes reply ends the wait at once, however long the wait may
+// be; a terminal that never answers costs the whole wait, and no more.
+TEST(AskGraphicsQuestions, TheAttributesReplyEndsTheWait) {
+  using Clock = std::chrono::steady_clock;
+  {
+    FakeTerminal terminal;
+    terminal.reply(std::string(kKittyOk) + "\x1b[?62;22c");
+    const Clock::time_point start = Clock::now();
+    const GraphicsAnswers answers = askGraphicsQuestions(terminal.programSide(), terminal.programSide(), {true, false}, 30s);
+    EXPECT_LT(Clock::now() - start, 10s) << "waited for the whole timeout";
+    EXPECT_TRUE(answers.kittyGraphics);
+  }
+  {
+    FakeTerminal terminal;
+    const Clock::time_point start = Clock::now();
+    const GraphicsAnswers answers = askGraphicsQuestions(terminal.programSide(), terminal.programSide(), {true, true}, 100ms);
+    EXPECT_GE(Clock::now() - start, 100ms);
+    EXPECT_FALSE(answers.complete);
+  }
+}
+
+TEST(AskGraphicsQuestions, LeavesKeysTypedAfterTheReplyUnread) {
   FakeTerminal terminal;
   terminal.reply(std::string(kKittyOk) + "\x1b[?62;4cY\r");
-  EXPECT_EQ(detectGraphicsProtocol(terminal.programSide(), terminal.programSide(), 50ms), GraphicsProtocol::kKitty);
+  EXPECT_TRUE(askGraphicsQuestions(terminal.programSide(), terminal.programSide(), {true, true}, 5s).kittyGraphics);
   char rest[8] = {};
   EXPECT_EQ(::recv(terminal.programSide(), rest, sizeof rest, MSG_DONTWAIT), 2);
   EXPECT_EQ(std::string_view(rest, 2), "Y\r");
 }
 
-TEST(DetectGraphicsProtocol, GivesUpWhenTheTerminalIsGone) {
+TEST(AskGraphicsQuestions, GivesUpWhenTheTerminalIsGone) {
   {
     SCOPED_TRACE("input at its end");
     FakeTerminal terminal;
     int input[2];
     ASSERT_EQ(::pipe(input), 0);
     ::close(input[1]);
-    EXPECT_EQ(detectGraphicsProtocol(input[0], terminal.programSide(), 10s), GraphicsProtocol::kCells);
+    EXPECT_FALSE(askGraphicsQuestions(input[0], terminal.programSide(), {true, true}, 10s).complete);
     ::close(input[0]);
   }
   {
     SCOPED_TRACE("no such descriptors");
-    EXPECT_EQ(detectGraphicsProtocol(-1, -1, 10s), GraphicsProtocol::kCells);
+    EXPECT_FALSE(askGraphicsQuestions(-1, -1, {true, true}, 10s).complete);
   }
 }
 

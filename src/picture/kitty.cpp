@@ -5,8 +5,10 @@
 // index, so this is far smaller than raw RGB even when that is deflated.
 // Keys of the first chunk: a=T transmit and show at the cursor, q=2 no
 // replies (they would arrive as stray input), C=1 the cursor stays where it
-// was, c=80,r=30 the image covers exactly the 80 x 30 text grid whatever
-// the terminal's cell size. Later chunks carry only m (and q).
+// was; and, when the picture is to fill the grid, c=80,r=30: the terminal
+// stretches it over exactly the 80 x 30 text grid whatever its cell size.
+// Without them it shows the image one pixel for one. Later chunks carry
+// only m (and q).
 #include <png.h>
 
 #include <cstdint>
@@ -14,9 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphics_surface.h"
-#include "graphics/palette.h"
 #include "picture/picture.h"
+#include "picture/picture_image.h"
 
 namespace quarlent {
 namespace {
@@ -30,48 +31,57 @@ void appendPngBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void flushNothing(png_structp) {}
 
-// Two pixels to a byte, the left one in the high nibble.
-std::vector<std::uint8_t> packRows(const GraphicsSurface& surface) {
-  constexpr int kRowBytes = GraphicsSurface::kWidth / 2;
-  std::vector<std::uint8_t> packed(static_cast<std::size_t>(kRowBytes) * GraphicsSurface::kHeight);
-  const std::vector<std::uint8_t>& pixels = surface.pixels();
-  for (std::size_t i = 0; i < packed.size(); ++i) {
-    packed[i] = static_cast<std::uint8_t>(((pixels[2 * i] & 15) << 4) | (pixels[2 * i + 1] & 15));
+// Bits a pixel: four for the 16 screen colours, eight for a palette with
+// blends.
+int bitDepth(const PictureImage& image) { return image.palette.size() <= 16 ? 4 : 8; }
+
+std::size_t rowBytes(const PictureImage& image) {
+  return bitDepth(image) == 4 ? (static_cast<std::size_t>(image.width) + 1) / 2 : static_cast<std::size_t>(image.width);
+}
+
+// At four bits two pixels to a byte, the left one in the high nibble.
+std::vector<std::uint8_t> packRows(const PictureImage& image) {
+  if (bitDepth(image) == 8) return image.pixels;
+  const std::size_t stride = rowBytes(image);
+  std::vector<std::uint8_t> packed(stride * static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const auto nibble = static_cast<std::uint8_t>(image.at(x, y) & 15);
+      packed[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x / 2)] |=
+          static_cast<std::uint8_t>(x % 2 == 0 ? nibble << 4 : nibble);
+    }
   }
   return packed;
 }
 
 // Kept free of objects with destructors: libpng reports errors by longjmp.
-bool writePng(png_structp png, png_infop info, const std::uint8_t* packed,
-              std::vector<std::uint8_t>* out) {
+bool writePng(png_structp png, png_infop info, const PictureImage& image, const std::uint8_t* packed,
+              const png_color* colours, std::vector<std::uint8_t>* out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, out, appendPngBytes, flushNothing);
-  png_set_IHDR(png, info, GraphicsSurface::kWidth, GraphicsSurface::kHeight, 4, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[kPalette.size()];
-  for (std::size_t i = 0; i < kPalette.size(); ++i) {
-    colours[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
-  }
-  png_set_PLTE(png, info, colours, static_cast<int>(kPalette.size()));
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
+               bitDepth(image), PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, colours, static_cast<int>(image.palette.size()));
   // Paletted rows gain nothing from filters; the runs deflate best as they are.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 9);
   png_set_compression_mem_level(png, 9);
   png_write_info(png, info);
-  for (int y = 0; y < GraphicsSurface::kHeight; ++y) {
-    png_write_row(png, packed + static_cast<std::size_t>(y) * (GraphicsSurface::kWidth / 2));
-  }
+  for (int y = 0; y < image.height; ++y) png_write_row(png, packed + static_cast<std::size_t>(y) * rowBytes(image));
   png_write_end(png, nullptr);
   return true;
 }
 
-std::vector<std::uint8_t> encodePng(const GraphicsSurface& surface) {
-  const std::vector<std::uint8_t> packed = packRows(surface);
+std::vector<std::uint8_t> encodePng(const PictureImage& image) {
+  const std::vector<std::uint8_t> packed = packRows(image);
+  std::vector<png_color> colours;
+  for (const Rgb& c : image.palette) colours.push_back(png_color{c.r, c.g, c.b});
   std::vector<std::uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) throw std::runtime_error("png: cannot start the encoder");
   png_infop info = png_create_info_struct(png);
-  const bool ok = info != nullptr && writePng(png, info, packed.data(), &out);
+  const bool ok = info != nullptr && writePng(png, info, image, packed.data(), colours.data(), &out);
   png_destroy_write_struct(&png, &info);
   if (!ok) throw std::runtime_error("png: encoding failed");
   return out;
@@ -107,12 +117,16 @@ constexpr std::size_t kChunkBytes = 4096;
 
 }  // namespace
 
-std::string encodeKitty(const GraphicsSurface& surface) {
-  const std::string payload = base64(encodePng(surface));
+std::string encodeKitty(const PictureImage& image, bool fillGrid) {
+  const std::string payload = base64(encodePng(image));
   std::string out;
   out.reserve(payload.size() + (payload.size() / kChunkBytes + 1) * 16 + 32);
   for (std::size_t at = 0; at < payload.size(); at += kChunkBytes) {
-    out += at == 0 ? "\x1b_Ga=T,f=100,q=2,C=1,c=80,r=30," : "\x1b_Gq=2,";
+    if (at > 0) {
+      out += "\x1b_Gq=2,";
+    } else {
+      out += fillGrid ? "\x1b_Ga=T,f=100,q=2,C=1,c=80,r=30," : "\x1b_Ga=T,f=100,q=2,C=1,";
+    }
     out += at + kChunkBytes < payload.size() ? "m=1;" : "m=0;";
     out.append(payload, at, kChunkBytes);
     out += "\x1b\\";

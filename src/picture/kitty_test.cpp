@@ -16,6 +16,7 @@
 #include "graphics/graphics_surface.h"
 #include "graphics/palette.h"
 #include "picture/picture.h"
+#include "picture/picture_image.h"
 #include "picture/test_scene.h"
 
 namespace quarlent {
@@ -90,8 +91,9 @@ struct Decoded {
 };
 
 // Checks the escape-code framing of `data` as the protocol demands it and
-// gives the PNG it carries.
-Decoded takeApart(const std::string& data) {
+// gives the PNG it carries. With `fillGrid` the first chunk asks for the
+// 80 x 30 cells, without it for no size at all.
+Decoded takeApart(const std::string& data, bool fillGrid = false) {
   Decoded d;
   const std::vector<Chunk> chunks = splitChunks(data, &d.error);
   if (!d.error.empty()) return d;
@@ -100,13 +102,21 @@ Decoded takeApart(const std::string& data) {
     return d;
   }
   const Chunk& first = chunks.front();
-  for (const auto& [key, want] : std::map<std::string, std::string>{
-           {"a", "T"}, {"f", "100"}, {"q", "2"}, {"C", "1"}, {"c", "80"}, {"r", "30"}}) {
+  std::map<std::string, std::string> wanted = {{"a", "T"}, {"f", "100"}, {"q", "2"}, {"C", "1"}, {"m", ""}};
+  if (fillGrid) {
+    wanted["c"] = "80";
+    wanted["r"] = "30";
+  }
+  for (const auto& [key, want] : wanted) {
     auto it = first.keys.find(key);
-    if (it == first.keys.end() || it->second != want) {
+    if (it == first.keys.end() || (key != "m" && it->second != want)) {
       d.error = "first chunk lacks " + key + "=" + want;
       return d;
     }
+  }
+  if (first.keys.size() != wanted.size()) {
+    d.error = "first chunk has keys beyond " + std::to_string(wanted.size());
+    return d;
   }
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     const Chunk& chunk = chunks[i];
@@ -162,34 +172,39 @@ GraphicsSurface noiseSurface() { return test::noiseSurface(47); }
 TEST(EncodeKitty, ChunksCarryAPngOfTheSamePixels) {
   const struct {
     const char* name;
-    std::function<GraphicsSurface()> make;
+    std::function<PictureImage()> make;
+    bool fillGrid;
     std::size_t minChunks;
   } cases[] = {
-      {"cleared screen", [] { return GraphicsSurface{}; }, 1},
-      {"results screen", resultsSurface, 1},
+      {"cleared screen", [] { return pictureAsDrawn(GraphicsSurface{}); }, true, 1},
+      {"results screen", [] { return pictureAsDrawn(resultsSurface()); }, true, 1},
       // Incompressible: dozens of chunks, so every m=1 and the final m=0.
-      {"random pixels of all 16 colours", noiseSurface, 30},
+      {"random pixels of all 16 colours", [] { return pictureAsDrawn(noiseSurface()); }, true, 30},
+      {"results screen twice as large, one pixel for one", [] { return scalePicture(resultsSurface(), {2, 1}, 30); },
+       false, 1},
+      // More than 16 colours: eight bits a pixel.
+      {"results screen at three quarters", [] { return scalePicture(resultsSurface(), {3, 4}, 30); }, false, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const GraphicsSurface surface = c.make();
-    const std::string data = encodeKitty(surface);
-    const Decoded d = takeApart(data);
+    const PictureImage image = c.make();
+    const std::string data = encodeKitty(image, c.fillGrid);
+    const Decoded d = takeApart(data, c.fillGrid);
     ASSERT_EQ(d.error, "");
     EXPECT_GE((d.joined.size() + 4095) / 4096, c.minChunks);
     const PngPicture picture = readPng(d.png);
     ASSERT_EQ(picture.error, "");
     EXPECT_TRUE(picture.paletted);
-    EXPECT_EQ(picture.colours, 16u);
-    ASSERT_EQ(picture.width, GraphicsSurface::kWidth);
-    ASSERT_EQ(picture.height, GraphicsSurface::kHeight);
+    EXPECT_EQ(picture.colours, image.palette.size());
+    ASSERT_EQ(picture.width, image.width);
+    ASSERT_EQ(picture.height, image.height);
     int wrong = 0;
-    for (int y = 0; y < GraphicsSurface::kHeight; ++y) {
-      for (int x = 0; x < GraphicsSurface::kWidth; ++x) {
-        const std::uint8_t* p = &picture.rgb[(static_cast<std::size_t>(y) * GraphicsSurface::kWidth + x) * 3];
-        const Rgb want = kPalette[surface.pixel(x, y)];
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const std::uint8_t* p = &picture.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+        const Rgb want = image.palette[image.at(x, y)];
         if ((p[0] != want.r || p[1] != want.g || p[2] != want.b) && ++wrong <= 5) {
-          ADD_FAILURE() << "pixel (" << x << ", " << y << ") differs from colour " << int{surface.pixel(x, y)};
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") differs from palette entry " << int{image.at(x, y)};
         }
       }
     }
@@ -206,7 +221,7 @@ TEST(EncodeKitty, PayloadOfEveryLengthDecodes) {
   for (int n = 0; n < 24 && remainders.size() < 3; ++n) {
     SCOPED_TRACE("pixels set: " + std::to_string(n));
     surface.plotPoint(37 * n % GraphicsSurface::kWidth, 53 * n % GraphicsSurface::kHeight);
-    const Decoded d = takeApart(encodeKitty(surface));
+    const Decoded d = takeApart(encodeKitty(pictureAsDrawn(surface), true), true);
     ASSERT_EQ(d.error, "");
     remainders.insert(d.png.size() % 3);
     const PngPicture picture = readPng(d.png);
@@ -223,7 +238,7 @@ TEST(EncodeKitty, PayloadOfEveryLengthDecodes) {
 TEST(EncodeKitty, ResultsScreenIsSmall) {
   // Four bits a pixel would be 150 KB before deflate; the screen's long
   // runs must bring it well below a tenth of that.
-  EXPECT_LT(encodeKitty(resultsSurface()).size(), 16u * 1024u);
+  EXPECT_LT(encodeKitty(pictureAsDrawn(resultsSurface()), true).size(), 16u * 1024u);
 }
 
 }  // namespace

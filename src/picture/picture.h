@@ -4,10 +4,8 @@
 // 80 x 30 text grid with the strokes drawn in terminal symbols.
 // The encoders and the cell picture are pure: they only compute bytes or
 // cells from the console, and the terminal front end writes what they
-// give. detectGraphicsProtocol is the exception: it writes its queries to
-// the terminal and reads the answers.
+// give. Asking the terminal, which does I/O, is in detect.h.
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -15,27 +13,21 @@ namespace quarlent {
 
 class GraphicsSurface;
 class TextConsole;
+struct PictureImage;
 
 enum class GraphicsProtocol { kCells, kSixel, kKitty };
 
-// Asks the terminal on `outFd`/`inFd` (already in raw mode) which pixel
-// protocol it speaks: the kitty graphics query, then the primary device
-// attributes (attribute 4 is sixel). Waits at most `timeout` in all.
-// Gives kCells when neither answers. Kitty wins when both do. What the
-// terminal sends before the attributes reply is consumed; reading stops
-// right after it, so keys typed later stay unread.
-GraphicsProtocol detectGraphicsProtocol(int inFd, int outFd, std::chrono::milliseconds timeout);
+// The picture as one sixel image (DCS ... ST), ready to be written at the
+// cursor. Register n is palette index n; each pixel keeps its index exactly
+// (no dithering).
+std::string encodeSixel(const PictureImage& image);
 
-// The whole 640 x 480 picture as one sixel image (DCS ... ST), palette of
-// the 16 colours, ready to be written at the cursor. Register n is palette
-// index n; each pixel keeps its index exactly (no dithering).
-std::string encodeSixel(const GraphicsSurface& surface);
-
-// The whole picture as one kitty graphics transmission (image shown at the
-// cursor), in chunks as the protocol requires: a paletted PNG, scaled by
-// the terminal to exactly 80 x 30 cells, the cursor left where it was and
-// no reply asked for.
-std::string encodeKitty(const GraphicsSurface& surface);
+// The picture as one kitty graphics transmission (image shown at the
+// cursor), in chunks as the protocol requires: a paletted PNG, the cursor
+// left where it was and no reply asked for. With `fillGrid` the terminal
+// scales it to exactly 80 x 30 cells; otherwise it shows it one pixel for
+// one.
+std::string encodeKitty(const PictureImage& image, bool fillGrid);
 
 // One terminal cell of the cell-mode picture.
 struct PictureCell {

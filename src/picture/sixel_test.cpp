@@ -15,6 +15,7 @@
 #include "graphics/graphics_surface.h"
 #include "graphics/palette.h"
 #include "picture/picture.h"
+#include "picture/picture_image.h"
 #include "picture/test_scene.h"
 
 namespace quarlent {
@@ -127,23 +128,25 @@ SixelImage decodeSixel(std::string_view data) {
 
 int percent(std::uint8_t channel) { return static_cast<int>(std::lround(channel * 100.0 / 255.0)); }
 
-void expectSamePicture(const GraphicsSurface& surface, const std::string& sixel) {
+// The image decodes to the picture's indexes, every register to its
+// palette entry.
+void expectSamePicture(const PictureImage& picture, const std::string& sixel) {
   const SixelImage image = decodeSixel(sixel);
   ASSERT_EQ(image.error, "");
-  ASSERT_EQ(image.width, GraphicsSurface::kWidth);
-  ASSERT_EQ(image.height, GraphicsSurface::kHeight);
-  for (std::size_t i = 0; i < kPalette.size(); ++i) {
+  ASSERT_EQ(image.width, picture.width);
+  ASSERT_EQ(image.height, picture.height);
+  for (std::size_t i = 0; i < picture.palette.size(); ++i) {
     SCOPED_TRACE("register " + std::to_string(i));
-    EXPECT_EQ(image.registers[i].r, percent(kPalette[i].r));
-    EXPECT_EQ(image.registers[i].g, percent(kPalette[i].g));
-    EXPECT_EQ(image.registers[i].b, percent(kPalette[i].b));
+    EXPECT_EQ(image.registers[i].r, percent(picture.palette[i].r));
+    EXPECT_EQ(image.registers[i].g, percent(picture.palette[i].g));
+    EXPECT_EQ(image.registers[i].b, percent(picture.palette[i].b));
   }
   int wrong = 0;
-  for (int y = 0; y < GraphicsSurface::kHeight; ++y) {
-    for (int x = 0; x < GraphicsSurface::kWidth; ++x) {
-      if (image.at(x, y) != surface.pixel(x, y) && ++wrong <= 5) {
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (image.at(x, y) != picture.at(x, y) && ++wrong <= 5) {
         ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << int{image.at(x, y)} << " instead of "
-                      << int{surface.pixel(x, y)};
+                      << int{picture.at(x, y)};
       }
     }
   }
@@ -156,22 +159,40 @@ GraphicsSurface noiseSurface() { return test::noiseSurface(31); }
 TEST(EncodeSixel, DecodesToTheSameIndexesAndPalette) {
   const struct {
     const char* name;
-    std::function<GraphicsSurface()> make;
+    std::function<PictureImage()> make;
   } cases[] = {
-      {"cleared screen", [] { return GraphicsSurface{}; }},
-      {"results screen", resultsSurface},
-      {"random pixels of all 16 colours", noiseSurface},
+      {"cleared screen", [] { return pictureAsDrawn(GraphicsSurface{}); }},
+      {"results screen", [] { return pictureAsDrawn(resultsSurface()); }},
+      {"random pixels of all 16 colours", [] { return pictureAsDrawn(noiseSurface()); }},
+      {"results screen twice as large", [] { return scalePicture(resultsSurface(), {2, 1}, 30); }},
+      // Blends beyond the 16 colours: registers 16 and up.
+      {"results screen at three quarters", [] { return scalePicture(resultsSurface(), {3, 4}, 30); }},
+      {"random pixels at five eighths", [] { return scalePicture(noiseSurface(), {5, 8}, 30); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const GraphicsSurface surface = c.make();
-    expectSamePicture(surface, encodeSixel(surface));
+    const PictureImage picture = c.make();
+    expectSamePicture(picture, encodeSixel(picture));
   }
 }
 
+// A picture whose height is no multiple of six ends its last band early.
+// The envelope says so (its second parameter 1: what lies beyond is left
+// alone), so that a terminal does not paint the band's rest and the picture
+// does not reach a text row it was kept from.
+TEST(EncodeSixel, EndsAtExactlyItsHeight) {
+  const PictureImage picture = scalePicture(resultsSurface(), {1, 1}, 29);
+  ASSERT_EQ(picture.height, 464);
+  const std::string sixel = encodeSixel(picture);
+  EXPECT_TRUE(sixel.starts_with("\x1bP0;1;0q\"1;1;640;464#")) << sixel.substr(0, 20);
+  const SixelImage image = decodeSixel(sixel);
+  ASSERT_EQ(image.error, "");
+  EXPECT_EQ(image.height, 464);
+}
+
 TEST(EncodeSixel, IsSevenBitAndCompact) {
-  const std::string blank = encodeSixel(GraphicsSurface{});
-  const std::string results = encodeSixel(resultsSurface());
+  const std::string blank = encodeSixel(pictureAsDrawn(GraphicsSurface{}));
+  const std::string results = encodeSixel(pictureAsDrawn(resultsSurface()));
   for (unsigned char ch : results) ASSERT_LT(ch, 0x80) << "C1 controls are not safe on every line";
   // One colour over the whole screen: the palette, then a repeat per band.
   EXPECT_LT(blank.size(), 1200u);

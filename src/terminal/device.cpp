@@ -20,6 +20,7 @@
 #include "console/text_console.h"
 #include "terminal/answers.h"
 #include "terminal/curses.h"
+#include "picture/detect.h"
 #include "terminal/frame.h"
 #include "terminal/keys.h"
 #include "terminal/layout.h"
@@ -47,6 +48,13 @@ void writeAll(int fd, std::string_view bytes) {
     if (n <= 0) return;  // the terminal is gone; the key wait will notice
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+// SGR for the background of screen colour 0 (black).
+std::string pictureBackground(ColorDepth depth) {
+  if (depth == ColorDepth::kNone) return {};
+  const int colour = terminalColorFor(0, 0, depth).bg;
+  return colour < 8 ? "\x1b[4" + std::to_string(colour) + "m" : "\x1b[48;5;" + std::to_string(colour) + "m";
 }
 
 std::string cursorPosition(int row, int column) {  // both from 1
@@ -104,6 +112,8 @@ struct TerminalDevice::State {
   FILE* output = nullptr;
   SCREEN* screen = nullptr;                 // null once restored
   GraphicsProtocol protocol = GraphicsProtocol::kCells;
+  CellPixels answeredCell;                  // the terminal's answer at start
+  bool silent = false;                      // no answer at all to the graphics questions
   ColorDepth depth = ColorDepth::kNone;
   TerminalAnswers answers;                  // what the terminal said of itself at start
   std::string queued;                       // written after ncurses' update, with it
@@ -133,7 +143,9 @@ struct TerminalDevice::State {
   void saveLineSettings();
   std::string checkTerminalType() const;
   void armSignals();
-  GraphicsProtocol chooseProtocol(GraphicsChoice choice) const;
+  GraphicsProtocol chooseProtocol(GraphicsChoice choice);
+  CellPixels cellPixels() const;
+  PicturePlacement placement() const;
   TerminalAnswers askTheTerminal() const;
   std::string typeForColours(const std::string& type) const;
   void startCurses(const std::string& type);
@@ -220,26 +232,56 @@ void TerminalDevice::State::armSignals() {
   signals->setEmergencyRestore(options.outputFd, {}, options.inputFd, original);
 }
 
-GraphicsProtocol TerminalDevice::State::chooseProtocol(GraphicsChoice choice) const {
+// The protocol given, or the one the terminal answers for; and, where the
+// window size does not tell the pixels of a cell, the terminal's answer.
+GraphicsProtocol TerminalDevice::State::chooseProtocol(GraphicsChoice choice) {
+  GraphicsProtocol chosen = GraphicsProtocol::kCells;
   switch (choice) {
-    case GraphicsChoice::kSixel: return GraphicsProtocol::kSixel;
-    case GraphicsChoice::kKitty: return GraphicsProtocol::kKitty;
+    case GraphicsChoice::kSixel: chosen = GraphicsProtocol::kSixel; break;
+    case GraphicsChoice::kKitty: chosen = GraphicsProtocol::kKitty; break;
     case GraphicsChoice::kCells: return GraphicsProtocol::kCells;
     case GraphicsChoice::kAuto: break;
   }
-  // The answers must be read before ncurses reads keys; the queries go out
-  // while the user's screen is still showing, and print nothing.
+  GraphicsQuestions questions = graphicsQuestionsFor(currentTerminalEnvironment());
+  questions.kittyGraphics = questions.kittyGraphics && choice == GraphicsChoice::kAuto;
+  questions.cellSize = !cellPixels().known();
+  if (choice != GraphicsChoice::kAuto && !questions.cellSize) return chosen;
+  // The answers must be read before ncurses reads keys; the questions go
+  // out while the user's screen is still showing, and print nothing.
   termios raw = original;
   cfmakeraw(&raw);
   tcsetattr(options.inputFd, TCSANOW, &raw);
-  const GraphicsProtocol detected =
-      detectGraphicsProtocol(options.inputFd, options.outputFd, options.detectionTimeout);
+  const GraphicsAnswers said =
+      askGraphicsQuestions(options.inputFd, options.outputFd, questions, options.detectionTimeout);
   tcsetattr(options.inputFd, TCSANOW, &original);
-  return detected;
+  // One that kept silent for the whole wait is not asked again.
+  silent = !said.complete;
+  answeredCell = said.cell;
+  winsize size{};
+  if (!answeredCell.known() && said.textArea.known() && ioctl(options.outputFd, TIOCGWINSZ, &size) == 0 &&
+      size.ws_col > 0 && size.ws_row > 0) {
+    answeredCell = CellPixels{said.textArea.width / size.ws_col, said.textArea.height / size.ws_row};
+  }
+  return choice == GraphicsChoice::kAuto ? protocolFrom(said) : chosen;
 }
+
+// The window size's pixel fields, where the terminal fills them, follow
+// every change of the font; the answer at start stands in where it does
+// not. Integer division drops the border some terminals count in.
+CellPixels TerminalDevice::State::cellPixels() const {
+  winsize size{};
+  if (ioctl(options.outputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 && size.ws_xpixel > 0 &&
+      size.ws_ypixel > 0) {
+    return CellPixels{size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+  }
+  return answeredCell;
+}
+
+PicturePlacement TerminalDevice::State::placement() const { return placePicture(protocol, cellPixels(), LINES); }
 
 // Asked while the user's screen still shows, before ncurses reads keys.
 TerminalAnswers TerminalDevice::State::askTheTerminal() const {
+  if (silent) return {};
   termios raw = original;
   cfmakeraw(&raw);
   tcsetattr(options.inputFd, TCSANOW, &raw);
@@ -518,8 +560,10 @@ void TerminalDevice::State::drawFrame(const TerminalFrame& frame) {
 
   if (!frame.picture.empty()) {
     // Saved and restored around the picture, so that ncurses' idea of the
-    // cursor stays true.
-    std::string bytes = "\x1b" "7" + cursorPosition(at.top + 1, at.left + 1);
+    // cursor and its colours stay true. The picture's own black as the
+    // background: some terminals fill the rest of the image's last row of
+    // cells with the background in force.
+    std::string bytes = "\x1b" "7" + cursorPosition(at.top + 1, at.left + 1) + pictureBackground(depth);
     bytes += frame.picture;
     bytes += "\x1b" "8";
     queued += bytes;
@@ -541,6 +585,8 @@ void TerminalDevice::State::resize() {
   // size change is gone.
   clearok(curscr, TRUE);
   if (last) {
+    // A picture goes again, at the size the grid's cells now have.
+    if (last->surface) layOutPicture(*last, placement());
     draw(*last);
   } else {
     werase(stdscr);
@@ -703,12 +749,14 @@ void TerminalDevice::restore() { state_->release(); }
 
 GraphicsProtocol TerminalDevice::graphicsProtocol() const { return state_->protocol; }
 
+CellPixels TerminalDevice::cellPixels() const { return state_->cellPixels(); }
+
 ColorDepth TerminalDevice::colorDepth() const { return state_->depth; }
 
 void TerminalDevice::present(const TextConsole& console) {
   State& s = *state_;
   if (s.screen == nullptr) return;
-  s.last = frameOf(console, s.protocol);
+  s.last = frameOf(console, s.placement());
   s.draw(*s.last);
 }
 

@@ -21,6 +21,7 @@
 
 #include "console/console_device.h"
 #include "picture/picture.h"
+#include "picture/scale.h"
 #include "terminal/colors.h"
 
 namespace quarlent {
@@ -36,7 +37,10 @@ struct TerminalOptions {
   int inputFd = 0;
   int outputFd = 1;
   std::string terminalType;  // terminfo name; empty: $TERM
-  std::chrono::milliseconds detectionTimeout{150};
+  // The longest wait for the terminal's answers at start; a terminal that
+  // answers ends it at once (a cold-started one may take a few hundred
+  // milliseconds).
+  std::chrono::milliseconds detectionTimeout{1000};
   // The colours answers are typed in (palette indexes); a character typed
   // in them costs the terminal only the character itself.
   int typingFg = 15;
@@ -72,13 +76,18 @@ class TerminalDevice final : public ConsoleDevice {
 
   GraphicsProtocol graphicsProtocol() const;
   ColorDepth colorDepth() const;
+  // The pixel size of the terminal's cells as known now (0 x 0: unknown):
+  // from the window size, or else from the terminal's answer at start.
+  CellPixels cellPixels() const;
 
   // Shows the console. In the text mode the 80 x 25 cells, in the graphics
-  // mode the 80 x 30 grid or the picture; a terminal too small for it shows
-  // a notice until it is enlarged. Only what changed is sent.
+  // mode the 80 x 30 grid or the picture, scaled to the pixels of the grid's
+  // cells; a terminal too small for it shows a notice until it is enlarged.
+  // Only what changed is sent.
   void present(const TextConsole& console) override;
   // Waits on the keyboard and the signals, never spinning. A window size
-  // change redraws the last frame and goes on waiting.
+  // change redraws the last frame (a picture at the new size) and goes on
+  // waiting.
   KeyRead readKey(std::optional<std::chrono::milliseconds> timeout) override;
   void discardTypeAhead() override;
   void beep() override;

@@ -26,6 +26,7 @@
 #include "support/emulated_terminal.h"
 #include "support/temp_path.h"
 #include "terminal/frame.h"
+#include "terminal/layout.h"
 
 namespace quarlent {
 namespace {
@@ -53,6 +54,13 @@ struct EmulatedTerminal : testing::EmulatedTerminal {
   // this process, which is not in the terminal's session.
   void resize(int rows, int columns) {
     testing::EmulatedTerminal::resize(rows, columns);
+    std::raise(SIGWINCH);
+  }
+
+  // The font changes: the same rows and columns, cells of another size.
+  void changeFont(int width, int height) {
+    pump();
+    setCellPixels(width, height);
     std::raise(SIGWINCH);
   }
 };
@@ -712,6 +720,17 @@ TEST(TerminalDeviceScreen, GraphicsScreenInCellsNeedsThirtyRows) {
   EXPECT_EQ(terminal.glyph(4, 3), U'R');
 }
 
+// The raster attributes of the sixel image in `bytes`: its width and
+// height; 0 x 0 when there is none.
+std::pair<int, int> sixelSize(const std::string& bytes) {
+  const std::size_t at = bytes.find("q\"1;1;");
+  if (at == std::string::npos) return {0, 0};
+  int width = 0;
+  int height = 0;
+  if (std::sscanf(bytes.c_str() + at, "q\"1;1;%d;%d", &width, &height) != 2) return {0, 0};
+  return {width, height};
+}
+
 TEST(TerminalDeviceScreen, PixelPictureSentOnceAtTheGridOriginThenRepaintedOver) {
   struct Case {
     const char* graphics;
@@ -721,18 +740,25 @@ TEST(TerminalDeviceScreen, PixelPictureSentOnceAtTheGridOriginThenRepaintedOver)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.graphics);
     EmulatedTerminal terminal(30, 80);
+    terminal.setCellPixels(8, 16);
     TerminalDevice device(terminal.options("xterm-256color", c.graphics));
     ASSERT_EQ(device.graphicsProtocol(), c.protocol);
+    EXPECT_EQ(device.cellPixels(), (CellPixels{8, 16}));
     TextConsole console(device, blankFont());
     console.setScreenMode(ScreenMode::kGraphics);
     console.drawCircle(320, 240, 100);
     device.present(console);
     const std::string sent = terminal.pump();
-    const std::string picture = frameOf(console, c.protocol).picture;
-    const std::string framed = "\x1b" "7\x1b[1;1H" + picture + "\x1b" "8";
+    const std::string picture = frameOf(console, placePicture(c.protocol, {8, 16}, 30)).picture;
+    // On the picture's black, so that no other colour fills the rest of
+    // its last row of cells.
+    const std::string framed = "\x1b" "7\x1b[1;1H\x1b[48;5;16m" + picture + "\x1b" "8";
     const std::size_t at = sent.find(framed);
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(sent.find(picture, at + framed.size()), std::string::npos) << "one picture per present";
+    if (c.protocol == GraphicsProtocol::kKitty) {
+      EXPECT_EQ(picture.find("c=80"), std::string::npos) << "shown one pixel for one, not stretched";
+    }
 
     // Back in the text mode every cell is painted afresh over the picture.
     console.setScreenMode(ScreenMode::kText);
@@ -747,6 +773,45 @@ TEST(TerminalDeviceScreen, PixelPictureSentOnceAtTheGridOriginThenRepaintedOver)
   }
 }
 
+// A sixel picture at the size the grid's cells have, clear of the last row
+// (an image that reaches it scrolls the screen up); after a change of the
+// window or its font, again at the new size. The row it leaves shows as
+// symbols.
+TEST(TerminalDeviceScreen, SixelPictureFollowsTheCellSize) {
+  EmulatedTerminal terminal(30, 80);
+  terminal.setCellPixels(6, 13);
+  TerminalDevice device(terminal.options("xterm-256color", "sixel"));
+  TextConsole console(device, blankFont());
+  console.setScreenMode(ScreenMode::kGraphics);
+  console.drawBox(1, 18, 638, 463);
+  console.moveCursor(30, 3);
+  console.printText("Y", false);
+  device.present(console);
+  EXPECT_EQ(sixelSize(terminal.pump()), (std::pair{480, 360})) << "6 x 13: three quarters";
+
+  const struct {
+    const char* name;
+    int rows;
+    CellPixels cell;
+    std::pair<int, int> size;
+  } changes[] = {
+      {"font of 8 x 16: the grid's last row is the terminal's", 30, {8, 16}, {640, 464}},
+      {"ten rows more: room below", 40, {8, 16}, {640, 480}},
+      {"font of 16 x 32", 40, {16, 32}, {1280, 960}},
+      {"font of 5 x 8: too small to read", 40, {5, 8}, {0, 0}},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    if (change.rows != terminal.rows()) terminal.resize(change.rows, 80);
+    terminal.changeFont(change.cell.width, change.cell.height);
+    EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+    const std::string sent = terminal.pump();
+    EXPECT_EQ(sixelSize(sent), change.size);
+    if (change.size.second == 464 || change.size.first == 0) {
+      EXPECT_EQ(terminal.glyph(30, 3), U'Y') << "the row left to symbols";
+    }
+  }
+}
 // ============================================================================
 // Ways out
 // ============================================================================
@@ -887,15 +952,18 @@ TEST(TerminalDeviceOptions, AutoAsksTheTerminalBeforeTakingItOver) {
     const char* name;
     const char* answer;  // what the terminal replies to the queries, typed ahead
     GraphicsProtocol protocol;
+    CellPixels cell{};
   };
   const Case cases[] = {
       {"attributes with sixel", "\x1b[?62;4;22c", GraphicsProtocol::kSixel},
       {"kitty graphics", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", GraphicsProtocol::kKitty},
       {"attributes only", "\x1b[?62;22c", GraphicsProtocol::kCells},
+      {"cell size", "\x1b[6;13;6t\x1b[?62;4;22c", GraphicsProtocol::kSixel, {6, 13}},
+      {"text area only", "\x1b[4;390;480t\x1b[?62;4;22c", GraphicsProtocol::kSixel, {6, 15}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EmulatedTerminal terminal(25, 80);
+    EmulatedTerminal terminal(26, 80);
     termios raw = terminal.terminalSettings();
     cfmakeraw(&raw);
     tcsetattr(terminal.slave(), TCSANOW, &raw);
@@ -906,7 +974,25 @@ TEST(TerminalDeviceOptions, AutoAsksTheTerminalBeforeTakingItOver) {
     EXPECT_EQ(device.graphicsProtocol(), c.protocol);
     const std::string sent = terminal.pump();
     EXPECT_LT(sent.find("\x1b[c"), sent.find("\x1b[?1049h")) << "asked before the alternate screen";
+    EXPECT_EQ(device.cellPixels(), c.cell);
     EXPECT_EQ(device.readKey(std::nullopt).key, Key::character('q'));
+  }
+}
+
+// Inside tmux or GNU screen the kitty query would stay as the pane title or
+// show on the status line: it is not sent there.
+TEST(TerminalDeviceOptions, NoKittyQueryInsideAMultiplexer) {
+  for (const char* variable : {"TMUX", "STY"}) {
+    SCOPED_TRACE(variable);
+    EmulatedTerminal terminal(25, 80);
+    terminal.send("\x1b[?1;2c");
+    setenv(variable, "/tmp/quarlent-test,1,0", 1);
+    TerminalDevice device(terminal.options("xterm-256color", "auto"));
+    unsetenv(variable);
+    EXPECT_EQ(device.graphicsProtocol(), GraphicsProtocol::kCells);
+    const std::string sent = terminal.pump();
+    EXPECT_NE(sent.find("\x1b[c"), std::string::npos);
+    EXPECT_EQ(sent.find("\x1b_"), std::string::npos);
   }
 }
 

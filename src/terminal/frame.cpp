@@ -4,10 +4,25 @@
 
 #include "console/text_console.h"
 #include "graphics/code_page_437.h"
+#include "picture/picture_image.h"
 
 namespace quarlent {
+namespace {
 
-TerminalFrame frameOf(const TextConsole& console, GraphicsProtocol protocol) {
+bool showsPixels(GraphicsProtocol protocol) {
+  return protocol == GraphicsProtocol::kSixel || protocol == GraphicsProtocol::kKitty;
+}
+
+std::vector<FrameCell> symbolCells(const TextConsole& console) {
+  const CellPicture picture = renderCellPicture(console);
+  std::vector<FrameCell> cells(picture.size());
+  for (std::size_t i = 0; i < picture.size(); ++i) cells[i] = FrameCell{picture[i].glyph, picture[i].fg, picture[i].bg, false};
+  return cells;
+}
+
+}  // namespace
+
+TerminalFrame frameOf(const TextConsole& console, const PicturePlacement& placement) {
   TerminalFrame frame;
   frame.columns = TextConsole::kColumns;
   frame.rows = console.rows();
@@ -21,16 +36,13 @@ TerminalFrame frameOf(const TextConsole& console, GraphicsProtocol protocol) {
             FrameCell{cp437ToUnicode(cell.ch), cell.fg, cell.bg, cell.blink};
       }
     }
-  } else if (protocol == GraphicsProtocol::kCells) {
-    const CellPicture picture = renderCellPicture(console);
-    for (std::size_t i = 0; i < frame.cells.size(); ++i) {
-      frame.cells[i] = FrameCell{picture[i].glyph, picture[i].fg, picture[i].bg, false};
-    }
+  } else if (!showsPixels(placement.protocol)) {
+    frame.placement = placement;
+    frame.cells = symbolCells(console);
   } else {
-    std::fill(frame.cells.begin(), frame.cells.end(), FrameCell{U' ', 7, 0, false});
-    frame.pictureProtocol = protocol;
-    frame.picture = protocol == GraphicsProtocol::kSixel ? encodeSixel(console.surface())
-                                                         : encodeKitty(console.surface());
+    frame.surface = std::make_shared<const GraphicsSurface>(console.surface());
+    frame.symbols = symbolCells(console);
+    layOutPicture(frame, placement);
   }
 
   frame.cursor.visible = console.cursorVisible();
@@ -39,6 +51,34 @@ TerminalFrame frameOf(const TextConsole& console, GraphicsProtocol protocol) {
   // Column 81 (past a full row) shows on the last column.
   frame.cursor.column = std::clamp(console.cursorColumn(), 1, frame.columns);
   return frame;
+}
+
+TerminalFrame frameOf(const TextConsole& console, GraphicsProtocol protocol) {
+  PicturePlacement placement;
+  placement.protocol = protocol;
+  return frameOf(console, placement);
+}
+
+void layOutPicture(TerminalFrame& frame, const PicturePlacement& placement) {
+  if (!frame.surface) return;
+  frame.placement = placement;
+  if (!showsPixels(placement.protocol)) {
+    frame.cells = frame.symbols;
+    frame.picture.clear();
+    return;
+  }
+  const int pixelRows = std::clamp(placement.pixelRows, 0, frame.rows);
+  if (pixelRows == 0) {
+    frame.cells = frame.symbols;
+    frame.picture.clear();
+    return;
+  }
+  const PictureImage image = scalePicture(*frame.surface, placement.scale, pixelRows);
+  frame.picture = placement.protocol == GraphicsProtocol::kSixel ? encodeSixel(image)
+                                                                  : encodeKitty(image, placement.fillGrid);
+  const auto covered = frame.cells.begin() + static_cast<std::ptrdiff_t>(pixelRows) * frame.columns;
+  std::fill(frame.cells.begin(), covered, FrameCell{U' ', 7, 0, false});
+  std::copy(frame.symbols.begin() + (covered - frame.cells.begin()), frame.symbols.end(), covered);
 }
 
 }  // namespace quarlent

@@ -5,10 +5,13 @@
 // either drawn in terminal symbols or blank with the picture's pixels in
 // `picture`, to be sent after the cells.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "graphics/graphics_surface.h"
 #include "picture/picture.h"
+#include "terminal/layout.h"
 
 namespace quarlent {
 
@@ -35,16 +38,28 @@ struct TerminalFrame {
   int rows = 0;
   std::vector<FrameCell> cells;  // row-major
   FrameCursor cursor;
-  // kSixel or kKitty: `picture` holds the whole graphics screen in that
-  // protocol, to be shown at the grid's top left; the cells are blank.
-  GraphicsProtocol pictureProtocol = GraphicsProtocol::kCells;
+  // The graphics mode as pixels (placement.protocol kSixel or kKitty):
+  // `picture` holds the picture in that protocol, to be shown at the grid's
+  // top left over blank cells; the rows it leaves show their symbols.
+  PicturePlacement placement;
   std::string picture;
+  // What a pixel picture is made from, so that it can be laid out anew
+  // when the terminal changes: the surface and the grid in symbols.
+  std::shared_ptr<const GraphicsSurface> surface;
+  std::vector<FrameCell> symbols;
 
   const FrameCell& at(int row, int column) const { return cells[(row - 1) * columns + (column - 1)]; }
 };
 
-// The frame of the console as it is now; `protocol` says how the graphics
-// screen reaches this terminal.
+// The frame of the console as it is now; in the graphics mode `placement`
+// says how it reaches this terminal.
+TerminalFrame frameOf(const TextConsole& console, const PicturePlacement& placement);
+
+// The same with the picture as drawn (PicturePlacement's defaults).
 TerminalFrame frameOf(const TextConsole& console, GraphicsProtocol protocol);
+
+// Lays the frame's picture out anew as `placement` says; a frame without
+// pixels (the text mode, symbols) stays as it is.
+void layOutPicture(TerminalFrame& frame, const PicturePlacement& placement);
 
 }  // namespace quarlent

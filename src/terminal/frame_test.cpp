@@ -8,6 +8,7 @@
 #include "console/program_exit.h"
 #include "console/text_console.h"
 #include "graphics/code_page_437.h"
+#include "picture/picture_image.h"
 
 namespace quarlent {
 namespace {
@@ -92,16 +93,65 @@ TEST(TerminalFrame, GraphicsModeByProtocol) {
     GraphicsProtocol protocol;
     std::string bytes;
   };
-  const Case cases[] = {{GraphicsProtocol::kSixel, encodeSixel(console.surface())},
-                        {GraphicsProtocol::kKitty, encodeKitty(console.surface())}};
+  const Case cases[] = {{GraphicsProtocol::kSixel, encodeSixel(pictureAsDrawn(console.surface()))},
+                        {GraphicsProtocol::kKitty, encodeKitty(pictureAsDrawn(console.surface()), true)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.protocol));
     const TerminalFrame frame = frameOf(console, c.protocol);
-    EXPECT_EQ(frame.pictureProtocol, c.protocol);
+    EXPECT_EQ(frame.placement.protocol, c.protocol);
     EXPECT_EQ(frame.picture, c.bytes);
     ASSERT_FALSE(frame.picture.empty());
     for (const FrameCell& cell : frame.cells) ASSERT_EQ(cell.glyph, U' ') << "the picture shows the text";
   }
+}
+
+// The picture at the placement's scale over its rows; the rows it leaves
+// show the symbols of the cell picture; laid out anew, the frame is the
+// one made for the new placement at once.
+TEST(TerminalFrame, PictureOverItsRowsTheRestInSymbols) {
+  HeadlessDevice device;
+  TextConsole console(device, blankFont());
+  console.setScreenMode(ScreenMode::kGraphics);
+  console.drawBox(0, 0, 639, 479);
+  console.moveCursor(30, 5);
+  console.printText("Q", false);
+  const CellPicture symbols = renderCellPicture(console);
+  const auto symbol = [&](int row, int column) {
+    const PictureCell& cell = symbols[static_cast<std::size_t>((row - 1) * 80 + (column - 1))];
+    return FrameCell{cell.glyph, cell.fg, cell.bg, false};
+  };
+
+  const struct {
+    const char* name;
+    PicturePlacement placement;
+    std::string picture;
+  } cases[] = {
+      {"as drawn, all rows", {GraphicsProtocol::kSixel, {1, 1}, 30, false},
+       encodeSixel(scalePicture(console.surface(), {1, 1}, 30))},
+      {"the last row left to symbols", {GraphicsProtocol::kSixel, {1, 1}, 29, false},
+       encodeSixel(scalePicture(console.surface(), {1, 1}, 29))},
+      {"three quarters", {GraphicsProtocol::kSixel, {3, 4}, 30, false},
+       encodeSixel(scalePicture(console.surface(), {3, 4}, 30))},
+      {"kitty twice, one pixel for one", {GraphicsProtocol::kKitty, {2, 1}, 30, false},
+       encodeKitty(scalePicture(console.surface(), {2, 1}, 30), false)},
+      {"cells too small: no pixels", {GraphicsProtocol::kSixel, {1, 1}, 0, false}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TerminalFrame frame = frameOf(console, c.placement);
+    EXPECT_EQ(frame.picture, c.picture);
+    for (int row = 1; row <= 30; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const FrameCell want = row <= c.placement.pixelRows ? FrameCell{U' ', 7, 0, false} : symbol(row, column);
+        ASSERT_EQ(frame.at(row, column), want) << row << "," << column;
+      }
+    }
+    TerminalFrame again = frameOf(console, cases[0].placement);
+    layOutPicture(again, c.placement);
+    EXPECT_EQ(again.picture, frame.picture);
+    EXPECT_EQ(again.cells, frame.cells);
+  }
+  EXPECT_EQ(frameOf(console, cases[1].placement).at(30, 5).glyph, U'Q');
 }
 
 }  // namespace

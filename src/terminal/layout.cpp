@@ -1,7 +1,10 @@
 #include "terminal/layout.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
+
+#include "graphics/graphics_surface.h"
 
 namespace quarlent {
 namespace {
@@ -36,6 +39,29 @@ std::string size(int columns, int rows) { return std::to_string(columns) + " x "
 
 GridPlacement placeGrid(int gridColumns, int gridRows, int terminalColumns, int terminalRows) {
   return GridPlacement{terminalColumns >= gridColumns && terminalRows >= gridRows, 0, 0};
+}
+
+PicturePlacement placePicture(GraphicsProtocol protocol, CellPixels cell, int terminalRows) {
+  constexpr int kColumns = GraphicsSurface::kTextColumns;
+  constexpr int kRows = GraphicsSurface::kTextRows;
+  PicturePlacement placement;
+  placement.protocol = protocol;
+  if (protocol != GraphicsProtocol::kSixel && protocol != GraphicsProtocol::kKitty) return placement;
+  if (cell.known()) {
+    const std::optional<PictureScale> scale = scaleToGrid(cell, kColumns, kRows);
+    if (!scale) {
+      placement.pixelRows = 0;  // too small to read: symbols
+      return placement;
+    }
+    placement.scale = *scale;
+    placement.fillGrid = false;
+  }
+  if (protocol == GraphicsProtocol::kSixel && terminalRows <= kRows) {
+    // Unknown cells are taken to be the picture's own 8 x 16.
+    const int cellHeight = cell.known() ? cell.height : GraphicsSurface::kHeight / kRows;
+    if (placement.scale.of(GraphicsSurface::kHeight) > (kRows - 1) * cellHeight) placement.pixelRows = kRows - 1;
+  }
+  return placement;
 }
 
 std::vector<std::string> sizeNoticeWords(int needColumns, int needRows, int haveColumns, int haveRows) {

@@ -27,6 +27,44 @@ TEST(TerminalLayout, GridFitsOnlyWhenBothSidesAreLargeEnough) {
   }
 }
 
+TEST(TerminalLayout, PictureScaledToTheCellsAndClearOfTheLastRow) {
+  using P = GraphicsProtocol;
+  const struct {
+    const char* name;
+    GraphicsProtocol protocol;
+    CellPixels cell;
+    int rows;
+    PicturePlacement want;
+  } cases[] = {
+      {"symbols stay symbols", P::kCells, {8, 16}, 30, {P::kCells, {1, 1}, 30, true}},
+      // 480 pixels on exactly 30 rows of 16 end on the last row: the
+      // picture covers 29 and row 30 is symbols.
+      {"sixel, 8 x 16, 30 rows", P::kSixel, {8, 16}, 30, {P::kSixel, {1, 1}, 29, false}},
+      {"sixel, 8 x 16, 40 rows: room below", P::kSixel, {8, 16}, 40, {P::kSixel, {1, 1}, 30, false}},
+      {"sixel, 9 x 19, 30 rows: ends in row 26", P::kSixel, {9, 19}, 30, {P::kSixel, {1, 1}, 30, false}},
+      {"sixel, 6 x 13, 30 rows: 360 of 390 pixels", P::kSixel, {6, 13}, 30, {P::kSixel, {3, 4}, 30, false}},
+      {"sixel, 8 x 15: reduced to the height, so clear of the last row", P::kSixel, {8, 15}, 30,
+       {P::kSixel, {15, 16}, 29, false}},
+      {"sixel, 20 x 40 (1600 x 1200), 30 rows", P::kSixel, {20, 40}, 30, {P::kSixel, {2, 1}, 30, false}},
+      {"sixel, 16 x 32, 30 rows: twice, exactly the grid", P::kSixel, {16, 32}, 30, {P::kSixel, {2, 1}, 29, false}},
+      {"sixel, cells unknown, 30 rows", P::kSixel, {0, 0}, 30, {P::kSixel, {1, 1}, 29, true}},
+      {"sixel, cells unknown, 31 rows", P::kSixel, {0, 0}, 31, {P::kSixel, {1, 1}, 30, true}},
+      {"sixel, cells too small to read", P::kSixel, {5, 8}, 30, {P::kSixel, {1, 1}, 0, true}},
+      {"kitty, 8 x 16, 30 rows: the cursor does not move", P::kKitty, {8, 16}, 30, {P::kKitty, {1, 1}, 30, false}},
+      {"kitty, 6 x 13", P::kKitty, {6, 13}, 30, {P::kKitty, {3, 4}, 30, false}},
+      {"kitty, cells unknown: the terminal fits it", P::kKitty, {0, 0}, 30, {P::kKitty, {1, 1}, 30, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PicturePlacement placement = placePicture(c.protocol, c.cell, c.rows);
+    EXPECT_EQ(placement, c.want);
+    if (placement.protocol == P::kSixel && c.cell.known() && placement.pixelRows > 0) {
+      const int shownHeight = placement.scale.of(16 * placement.pixelRows);
+      EXPECT_LE(shownHeight, (c.rows - 1) * c.cell.height) << "the picture reaches the last row";
+    }
+  }
+}
+
 TEST(TerminalLayout, NoticeSaysWhatIsNeededAndWhatThereIs) {
   EXPECT_EQ(joinWords(sizeNoticeWords(80, 25, 60, 20)),
             "QUARLENT needs a terminal of at least 80 x 25 characters; this one is 60 x 20. "

@@ -26,10 +26,12 @@ void answerProgram(const char* bytes, size_t length, void* user) {
   }
 }
 
-winsize sizeOf(int rows, int columns) {
+winsize sizeOf(int rows, int columns, int cellWidth = 0, int cellHeight = 0) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_xpixel = static_cast<unsigned short>(columns * cellWidth);
+  size.ws_ypixel = static_cast<unsigned short>(rows * cellHeight);
   return size;
 }
 
@@ -210,7 +212,14 @@ void EmulatedTerminal::resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
   vterm_set_size(vt_, rows, columns);
-  winsize size = sizeOf(rows, columns);
+  winsize size = sizeOf(rows, columns, cellWidth_, cellHeight_);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void EmulatedTerminal::setCellPixels(int width, int height) {
+  cellWidth_ = width;
+  cellHeight_ = height;
+  winsize size = sizeOf(rows_, columns_, cellWidth_, cellHeight_);
   ioctl(master_, TIOCSWINSZ, &size);
 }
 

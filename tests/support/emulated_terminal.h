@@ -80,6 +80,9 @@ class EmulatedTerminal {
   // The window takes a new size: the emulator first (after what was
   // written for the old size), then the size the program asks for.
   void resize(int rows, int columns);
+  // The pixels of one cell as the window size tells them from now on, in
+  // its pixel fields (0 x 0, as at first: not told); a change of font.
+  void setCellPixels(int width, int height);
   // The terminal goes away: its own end is closed.
   void hangUp();
   // The line settings of the terminal as they stand.
@@ -95,6 +98,8 @@ class EmulatedTerminal {
 
   int rows_;
   int columns_;
+  int cellWidth_ = 0;
+  int cellHeight_ = 0;
   int master_ = -1;
   int slave_ = -1;
   VTerm* vt_ = nullptr;

@@ -1,0 +1,59 @@
+#pragma once
+// Asking the terminal which pixel protocol it speaks and how large its
+// cells are. askTerminal does the I/O; the rest only decides or reads.
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "picture/picture.h"
+#include "picture/scale.h"
+
+namespace quarlent {
+
+// What the program's environment tells of the terminal in front of it.
+struct TerminalEnvironment {
+  std::string term;           // $TERM
+  bool insideTmux = false;    // $TMUX is set
+  bool insideScreen = false;  // $STY is set (GNU screen)
+};
+
+TerminalEnvironment currentTerminalEnvironment();
+
+// What to ask besides the primary device attributes, which are always
+// asked (attribute 4 is sixel) and whose reply ends the wait.
+struct GraphicsQuestions {
+  bool kittyGraphics = true;  // the kitty graphics query
+  bool cellSize = true;       // the pixel size of a cell and of the text area
+  constexpr bool operator==(const GraphicsQuestions&) const = default;
+};
+
+// Only what the terminal in front of the program can take: inside tmux or
+// GNU screen, and on the Linux console, no kitty graphics query.
+GraphicsQuestions graphicsQuestionsFor(const TerminalEnvironment& environment);
+
+// The bytes that ask `questions`, the attributes last.
+std::string questionText(const GraphicsQuestions& questions);
+
+struct GraphicsAnswers {
+  bool kittyGraphics = false;  // the kitty graphics query was answered OK
+  bool sixel = false;          // the device attributes include 4
+  bool complete = false;       // the device attributes reply came
+  CellPixels cell;             // CSI 6 ; height ; width t
+  CellPixels textArea;         // CSI 4 ; height ; width t (the whole text area)
+};
+
+// What `received` answers, up to and including the device attributes
+// reply; anything else in it (typed keys, other replies) is passed over.
+GraphicsAnswers readGraphicsAnswers(std::string_view received);
+
+// kKitty when the kitty query was answered, otherwise kSixel when the
+// attributes include it, otherwise kCells.
+GraphicsProtocol protocolFrom(const GraphicsAnswers& answers);
+
+// Writes questionText(questions) to `outFd` and reads the answers from
+// `inFd` (already in raw mode) until the device attributes reply, at most
+// `timeout` in all. Input after that reply stays unread.
+GraphicsAnswers askGraphicsQuestions(int inFd, int outFd, const GraphicsQuestions& questions,
+                            std::chrono::milliseconds timeout);
+
+}  // namespace quarlent
