@@ -25,8 +25,9 @@ run_packages=(
   console-setup-linux ngspice
 )
 # The tests: GoogleTest, libvterm (the pseudo-terminal sessions read back),
+# the locale sources (a test compiles a Latin-1 locale),
 # and clang with its libFuzzer runtime for the short fuzz runs.
-test_packages=(libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev)
+test_packages=(libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev locales)
 bench_packages=(libbenchmark-dev libvterm-dev)
 fuzz_packages=(clang libclang-rt-14-dev)
 

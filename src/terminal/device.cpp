@@ -19,6 +19,7 @@
 
 #include "console/text_console.h"
 #include "terminal/answers.h"
+#include "terminal/characters.h"
 #include "terminal/curses.h"
 #include "picture/detect.h"
 #include "terminal/frame.h"
@@ -72,22 +73,6 @@ std::string clearInTheTerminalsColours() {
   return bytes;
 }
 
-// ncurses needs a locale whose characters are UTF-8 to read and write the
-// glyphs; only the character classification is changed, never number
-// formatting.
-void chooseUtf8Characters() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
-// A glyph that takes exactly one terminal column; others would shift the
-// rest of the row.
-wchar_t singleWidth(char32_t glyph) {
-  const auto wide = static_cast<wchar_t>(glyph);
-  return wcwidth(wide) == 1 ? wide : L'?';
-}
-
 }  // namespace
 
 std::optional<GraphicsChoice> parseGraphicsChoice(std::string_view text) {
@@ -116,6 +101,7 @@ struct TerminalDevice::State {
   bool silent = false;                      // no answer at all to the graphics questions
   ColorDepth depth = ColorDepth::kNone;
   TerminalAnswers answers;                  // what the terminal said of itself at start
+  bool utf8 = true;                         // characters in UTF-8, else in the locale's set
   std::string queued;                       // written after ncurses' update, with it
   TerminalKeyDecoder decoder;
   // Colour pairs by terminal colours, each made once and never changed
@@ -182,7 +168,7 @@ void TerminalDevice::State::takeOver() {
   armSignals();
   protocol = chooseProtocol(choice);
   answers = askTheTerminal();
-  chooseUtf8Characters();
+  utf8 = chooseCharacters();
   startCurses(typeForColours(type));
   bufferOutput();
   startColours();
@@ -529,12 +515,12 @@ void TerminalDevice::State::drawFrame(const TerminalFrame& frame) {
     for (int column = 1; column <= frame.columns; ++column) {
       const FrameCell& cell = frame.at(row, column);
       TerminalColor colour = terminalColorFor(cell.fg, cell.bg, depth);
-      wchar_t glyph = singleWidth(cell.glyph);
+      char32_t glyph = cell.glyph;
       bool blink = cell.blink;
       if (depth != ColorDepth::kNone && colour.fg == colour.bg && !colour.bold) {
         // Nothing of the glyph shows: a blank in any pair with that
         // background, which spares a pair (8-colour terminals have 63).
-        glyph = L' ';
+        glyph = U' ';
         blink = false;
         colour.fg = pairZero.second == colour.bg ? pairZero.first : terminalColorFor(7, 0, depth).fg;
         if (colour.fg == colour.bg) colour.fg = terminalColorFor(0, 0, depth).fg;
@@ -544,9 +530,8 @@ void TerminalDevice::State::drawFrame(const TerminalFrame& frame) {
       if (colour.reverse) attributes |= A_REVERSE;
       if (blink) attributes |= A_BLINK;
       const short pair = depth == ColorDepth::kNone ? 0 : pairFor(colour.fg, colour.bg);
-      const wchar_t text[2] = {glyph, L'\0'};
       cchar_t shown;
-      setcchar(&shown, text, attributes, pair, nullptr);
+      setGlyph(shown, glyph, attributes, pair, utf8);
       // The bottom right cell of the terminal is written, though the
       // cursor cannot move on from it (ERR).
       mvwadd_wch(stdscr, at.top + row - 1, at.left + column - 1, &shown);
@@ -608,6 +593,10 @@ DecodedKey TerminalDevice::State::decodeInput(int first) {
     return decoder.decodeKeycode(first);
   }
   const auto lead = static_cast<std::uint8_t>(first);
+  if (!utf8) {
+    const char32_t ch = characterOfByte(lead);
+    return ch != 0 || lead == 0 ? decoder.decodeCharacter(ch) : DecodedKey::refused();
+  }
   const int length = utf8SequenceLength(lead);
   // A byte that begins no UTF-8 character: a terminal sending 8-bit text.
   if (length == 0) return decoder.decodeCharacter(lead);

@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -460,6 +462,51 @@ TEST(TerminalDeviceScreen, FramesHeldBackWhereTheTerminalCanHoldThem) {
     }
     expectShows(terminal, frameOf(console, GraphicsProtocol::kCells));
   }
+}
+
+// A Latin-1 locale, compiled into a directory of its own (LOCPATH names it
+// while it is in use). Empty when it cannot be made.
+std::string latin1LocaleDirectory() {
+  static const testing::ScratchDirectory made("quarlent-locale");
+  static const std::string directory = [] {
+    const std::string command =
+        "localedef -i en_US -f ISO-8859-1 " + (made.path() / "en_US.ISO-8859-1").string() + " 2>/dev/null";
+    return std::system(command.c_str()) == 0 ? made.path().string() : std::string();
+  }();
+  return directory;
+}
+
+// In a locale whose set is not UTF-8 the screens are written in that set:
+// what it has as itself, the boxes in the terminal's line-drawing
+// characters, the rest as "?"; keys are read in it too.
+TEST(TerminalDeviceScreen, WritesAndReadsInTheLocalesCharacterSet) {
+  const std::string directory = latin1LocaleDirectory();
+  ASSERT_FALSE(directory.empty()) << "no Latin-1 locale could be made (localedef and the locales package)";
+  EmulatedTerminal terminal(25, 80);
+  setenv("LOCPATH", directory.c_str(), 1);
+  setenv("LC_ALL", "en_US.ISO-8859-1", 1);
+  std::optional<TerminalDevice> device;
+  device.emplace(terminal.options());
+  unsetenv("LC_ALL");
+  unsetenv("LOCPATH");
+  TextConsole console(*device);
+  drawSampleScreen(console);
+  console.moveCursor(5, 5);
+  console.printText(TextConsole::repeatChar(1, 130) + TextConsole::repeatChar(1, 241), false);  // e acute, plus-minus
+  device->present(console);
+  const std::string sent = terminal.pump();
+  EXPECT_EQ(sent.find('\xe2'), std::string::npos) << "no UTF-8 box characters";
+  EXPECT_NE(sent.find("\xe9\xb1"), std::string::npos) << "e acute and plus-minus in Latin-1";
+  EXPECT_EQ(terminal.glyph(2, 5), U'┌');
+  EXPECT_EQ(terminal.glyph(2, 6), U'─');
+  EXPECT_EQ(terminal.glyph(2, 36), U'┐');
+  EXPECT_EQ(terminal.glyph(3, 10), U'?') << "the ohm sign, which Latin-1 lacks";
+  EXPECT_EQ(terminal.rowText(3).substr(10, 16), " Redo from start");
+  terminal.send("\xe9\xb1");
+  EXPECT_EQ(device->readKey(milliseconds(5000)).key, Key::character(130));
+  EXPECT_EQ(device->readKey(milliseconds(5000)).key, Key::character(241));
+  device.reset();
+  std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 // A terminfo entry for a 16-colour terminal (none comes with the base
