@@ -3,10 +3,11 @@
 //   make_table RECORD_LENGTH LIST OUTPUT
 //
 // RECORD_LENGTH is 8 (value only) or 12 (value and stock tolerance). The
-// list holds values separated by blanks, each a decimal with an optional
-// multiplier suffix (p n u m k M G); "#" starts a comment. For 12-byte
-// records a line "tolerance <percent>%" sets the tolerance of the values
-// after it. Each record holds the value as a little-endian IEEE binary64
+// list holds values separated by blanks, each a number as the command line
+// takes one: a decimal with an optional exponent and multiplier suffix
+// (p n u m k K M G; batch/engineering_number.h); "#" starts a comment. For
+// 12-byte records a line "tolerance <percent>%" sets the tolerance of the
+// values after it. Each record holds the value as a little-endian IEEE binary64
 // number in bytes 0 to 7; a 12-byte record adds the tolerance in tenths of a
 // percent as a little-endian uint32 in bytes 8 to 11.
 //
@@ -16,7 +17,6 @@
 // ends with status 1, leaving no output file behind, so the build stops
 // instead of installing a table that a selection cannot scan correctly.
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +29,8 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/engineering_number.h"
+
 namespace {
 
 struct Entry {
@@ -40,62 +42,21 @@ struct ListError {
   std::string message;
 };
 
-// The exponent that a multiplier suffix stands for.
-std::optional<int> suffixExponent(char suffix) {
-  switch (suffix) {
-    case 'p': return -12;
-    case 'n': return -9;
-    case 'u': return -6;
-    case 'm': return -3;
-    case 'k': return 3;
-    case 'M': return 6;
-    case 'G': return 9;
-    default: return std::nullopt;
-  }
-}
-
-bool isPlainDecimal(const std::string& text) {
-  if (text.empty()) return false;
-  bool digit = false;
-  bool point = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else if ((c == '+' || c == '-') && i == 0) {
-    } else {
-      return false;
-    }
-  }
-  return digit;
-}
-
-// Reads `text` as a whole number; the suffix becomes a decimal exponent, so
-// that the result is the binary64 value nearest to the decimal as written.
+// A value as the command line writes one: a decimal with an optional
+// exponent and engineering suffix (batch/engineering_number.h), read into
+// the binary64 value nearest to it.
 double parseValue(const std::string& token) {
-  std::string text = token;
-  if (auto exponent = suffixExponent(text.back())) {
-    text.pop_back();
-    if (!isPlainDecimal(text)) throw ListError{"not a value: \"" + token + "\""};
-    text += "e" + std::to_string(*exponent);
-  }
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range) throw ListError{"value out of range: \"" + token + "\""};
-  if (error != std::errc() || end != text.data() + text.size()) {
-    throw ListError{"not a value: \"" + token + "\""};
-  }
-  return value;
+  const std::optional<double> value = quarlent::parseEngineeringNumber(token);
+  if (!value) throw ListError{"not a value: \"" + token + "\""};
+  return *value;
 }
 
 std::uint32_t parseTolerance(const std::string& token) {
-  if (token.size() < 2 || token.back() != '%' || !isPlainDecimal(token.substr(0, token.size() - 1))) {
-    throw ListError{"tolerance must be a percentage such as 5%: \"" + token + "\""};
-  }
-  double percent = parseValue(token.substr(0, token.size() - 1));
-  double tenths = percent * 10;
+  const std::optional<double> percent =
+      token.size() < 2 || token.back() != '%' ? std::nullopt
+                                              : quarlent::parseEngineeringNumber(token.substr(0, token.size() - 1));
+  if (!percent) throw ListError{"tolerance must be a percentage such as 5%: \"" + token + "\""};
+  double tenths = *percent * 10;
   double whole = std::round(tenths);
   if (std::fabs(tenths - whole) > 1e-9 || whole < 1 || whole > 1000) {
     throw ListError{"tolerance must be 0.1% to 100% in steps of 0.1%: \"" + token + "\""};

@@ -45,10 +45,12 @@ std::string littleEndian(std::uint64_t bits, int bytes) {
 
 TEST(MakeTable, WritesValueRecords) {
   fixtures::TableDirectory dir;
-  const ToolRun run = makeTable(dir, "8", "# comment\n1.00 1.02   # two values\n\n4.87k 22.1M 1e9\n");
+  // The numbers are the command line's: suffixes in either case for kilo,
+  // exponents, and both together.
+  const ToolRun run = makeTable(dir, "8", "# comment\n1.00 1.02   # two values\n\n4.87K 5.11k 22.1M 1e9 2.2G 3.3e3M\n");
   ASSERT_EQ(run.status, 0) << run.errors;
   std::string expected;
-  for (double value : {1.00, 1.02, 4870.0, 22.1e6, 1e9}) {
+  for (double value : {1.00, 1.02, 4870.0, 5110.0, 22.1e6, 1e9, 2.2e9, 3.3e9}) {
     expected += littleEndian(std::bit_cast<std::uint64_t>(value), 8);
   }
   EXPECT_EQ(readAll(dir.path() / "table.dat"), expected);
@@ -80,10 +82,11 @@ TEST(MakeTable, RejectsListsThatASelectionCouldNotScan) {
       {"zero", "8", "0 1.00", "finite and positive"},
       {"negative", "8", "-1.00 1.00", "finite and positive"},
       {"not a number", "8", "1.00 nan", "not a value"},
-      {"infinite", "8", "1.00 inf", "finite and positive"},
+      {"infinite", "8", "1.00 inf", "not a value"},
       {"beyond single precision", "8", "1.00 1e39", "single-precision range"},
       {"unknown suffix", "8", "1.00 2.2x", "not a value: \"2.2x\""},
-      {"suffix after an exponent", "8", "1e3k", "not a value"},
+      {"two suffixes", "8", "1kk", "not a value"},
+      {"too large for binary64", "8", "1.00 1e400", "not a value: \"1e400\""},
       {"no value", "8", "# nothing but a comment\n", "holds no value"},
       {"tolerance without room for it", "8", "tolerance 1%\n1.00", "list.txt:1: a tolerance needs 12-byte records"},
       {"value before any tolerance", "12", "1.0p", "before the first tolerance"},

@@ -17,7 +17,8 @@ int suffixExponent(char c) {
     case 'n': return -9;
     case 'u': return -6;
     case 'm': return -3;
-    case 'k': return 3;
+    case 'k':
+    case 'K': return 3;
     case 'M': return 6;
     case 'G': return 9;
     default: return 0;

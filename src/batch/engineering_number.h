@@ -1,14 +1,19 @@
 #pragma once
-// Numbers on the command line: a plain decimal with an optional
-// engineering suffix, as designers write component values.
+// Numbers as designers write component values: a plain decimal with an
+// optional exponent and an optional engineering suffix. The command line
+// reads its numbers so, and the table maker its value lists.
 //
 //   number   = [sign] mantissa [exponent] [suffix]
 //   mantissa = digits ["." [digits]] | "." digits
 //   exponent = ("e" | "E") [sign] digits
 //   suffix   = "p" (1e-12) | "n" (1e-9) | "u" (1e-6) | "m" (1e-3)
-//            | "k" (1e3) | "M" (1e6) | "G" (1e9)
+//            | "k" or "K" (1e3) | "M" (1e6) | "G" (1e9)
 //
-// Nothing else is accepted: no blanks, no other letters, no hex.
+// Nothing else is accepted: no blanks, no other letters, no hex. m is
+// milli and M mega; K is k, as the results panel writes "KΩ".
+//
+//   "4.7k" -> 4700    "4.7K" -> 4700    "100n" -> 1e-7    "1e3" -> 1000
+//   "010" -> 10       "1.5e-3k" -> 1.5  "1x", "1 k", "0x10", "" -> none
 #include <optional>
 #include <string_view>
 

@@ -16,7 +16,7 @@ TEST(EngineeringNumber, AcceptsPlainDecimalsWithOneSuffix) {
       {"0.1", 0.1},       {".5", 0.5},       {"5.", 5.0},        {"-1", -1.0},
       {"+2", 2.0},        {"1e3", 1000.0},   {"1.5e-3k", 1.5},   {"22u", 22e-6},
       {"100n", 100e-9},   {"4.7p", 4.7e-12}, {"3m", 3e-3},       {"1G", 1e9},
-      {"0", 0.0},
+      {"0", 0.0},         {"4.7K", 4700.0},  {"010", 10.0},      {"1K", 1000.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -27,7 +27,7 @@ TEST(EngineeringNumber, AcceptsPlainDecimalsWithOneSuffix) {
 }
 
 TEST(EngineeringNumber, RefusesEverythingElse) {
-  const char* cases[] = {"", "k", "-", ".", "1kk", "1 k", " 1", "1K", "1x", "&H1F",
+  const char* cases[] = {"", "k", "K", "-", ".", "1kk", "1kK", "1 k", " 1", "1x", "&H1F",
                          "1e", "1e+", "1,000", "nan", "inf", "1e400", "1e99999999999999999999k", "0x10"};
   for (const char* c : cases) {
     SCOPED_TRACE(c);
