@@ -158,5 +158,35 @@ TEST(Outputs, ASymbolicLinkLeadsThePictureToItsFile) {
   EXPECT_EQ(entries(scratch.path() / "pictures"), std::set<std::string>{"old.png"});
 }
 
+// A file asked for keeps the output quiet, unless it is asked for too.
+TEST(Outputs, AFileKeepsTheOutputQuietUnlessAsked) {
+  struct Case {
+    std::string arguments;
+    const char* printed;  // how the output begins; "" for nothing at all
+    const char* file;     // the file the command writes
+  };
+  const std::vector<Case> cases{
+      {kDesign + " --png x.png", "", "x.png"},
+      {kDesign + " --netlist x.cir", "", "x.cir"},
+      {kDesign + " --png x.png --print", "Phase-shift oscillator, 1000 Hz", "x.png"},
+      {kDesign + " --netlist x.cir --json", "{", "x.cir"},
+      {kSweep + " --points 3 --csv x.csv", "", "x.csv"},
+      {kSweep + " --points 3 --csv x.csv --print", "Target Hz", "x.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ScratchDirectory scratch;
+    const ProgramRun run = runProgram(scratch.path(), c.arguments, "out.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string out = readBytes(scratch.path() / "out.txt");
+    EXPECT_EQ(out.substr(0, std::string(c.printed).size()), c.printed);
+    if (std::string(c.printed).empty()) {
+      EXPECT_EQ(out, "");
+    }
+    EXPECT_GT(fs::file_size(scratch.path() / c.file), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace quarlent::testing::hardening

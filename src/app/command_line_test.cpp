@@ -57,20 +57,144 @@ TEST(CommandLine, SweepCarriesItsRequest) {
   EXPECT_EQ(s.pngFile, std::filesystem::path("s.png"));
 }
 
+// Each refusal is a usage error on stderr with a message that names the
+// option and says what is wrong with it.
 TEST(CommandLine, UsageErrors) {
-  const std::vector<std::vector<const char*>> cases = {
-      {"design", "--frequency", "1k", "--tolerance", "0"},
-      {"design", "--frequency", "1k", "--tolerance", "many"},
-      {"design", "--frequency", "1k", "--jobs", "0"},
-      {"sweep", "--from", "1", "--to", "10"},
-      {"sweep", "--from", "1", "--to", "ten", "--points", "3"},
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* message;
   };
-  for (const auto& arguments : cases) {
-    SCOPED_TRACE(arguments.back());
-    const CommandLine c = parse(arguments);
-    EXPECT_EQ(c.command, CommandLine::Command::kDone);
-    EXPECT_EQ(c.exitStatus, 2);
-    EXPECT_TRUE(c.outputToStderr);
+  const std::vector<Case> cases = {
+      {{"design", "--frequency", "1k", "--tolerance", "0"},
+       "--tolerance: '0' is not a whole number from 1 to 1000000"},
+      {{"design", "--frequency", "1k", "--tolerance", "many"}, "--tolerance: 'many' is not a whole number"},
+      {{"design", "--frequency", "1k", "--tolerance", "5", "--jobs", "0"}, "--jobs: '0' is not a whole number"},
+      {{"sweep", "--from", "1", "--to", "10"}, "--points is required"},
+      {{"sweep", "--from", "1", "--to", "ten", "--points", "3"}, "--to: 'ten' is not a number"},
+      {{"design", "--frequency", "1kk"}, "--frequency: '1kk' is not a number (a decimal with an optional exponent"},
+      // Whole numbers: decimal digits only, nothing read as octal, hex, a
+      // sign, an exponent or an empty zero.
+      {{"sweep", "--from", "1", "--to", "10", "--points", "0x3"},
+       "--points: '0x3' is not a whole number from 1 to 100000 (decimal digits only)"},
+      {{"sweep", "--from", "1", "--to", "10", "--points", "1e2"}, "--points: '1e2' is not a whole number"},
+      {{"sweep", "--from", "1", "--to", "10", "--points", "-1"}, "--points: '-1' is not a whole number"},
+      {{"sweep", "--from", "1", "--to", "10", "--points", "+3"}, "--points: '+3' is not a whole number"},
+      {{"sweep", "--from", "1", "--to", "10", "--points", ""}, "--points: '' is not a whole number"},
+      {{"sweep", "--from", "1", "--to", "10", "--points", "3.0"}, "--points: '3.0' is not a whole number"},
+      {{"sweep", "--from", "1", "--to", "10", "--points", "100001"}, "--points: '100001' is not a whole number"},
+      {{"design", "--frequency", "1k", "--tolerance", "5", "--seed", "-1"},
+       "--seed: '-1' is not a whole number from 0 to 18446744073709551615"},
+      {{"design", "--frequency", "1k", "--tolerance", "5", "--seed", "18446744073709551616"},
+       "--seed: '18446744073709551616' is not a whole number"},
+      {{"design", "--frequency", "1k", "--tolerance", "5", "--seed", ""}, "--seed: '' is not a whole number"},
+      // Options that would do nothing.
+      {{"design", "--frequency", "1k", "--seed", "7"}, "--seed requires --tolerance"},
+      {{"design", "--frequency", "1k", "--simulate", "--jobs", "2"}, "--jobs requires --tolerance"},
+      {{"sweep", "--from", "1", "--to", "10", "--points", "3", "--jobs", "2"}, "--jobs requires --simulate"},
+      {{"sweep", "--from", "1", "--to", "10", "--points", "3", "--png", "s.png"}, "--png requires --simulate"},
+      {{"design", "--frequency", "1k", "--png", ""}, "--png: the path is empty"},
+      {{"design", "--frequency", "1k", "--netlist", ""}, "--netlist: the path is empty"},
+      {{"sweep", "--from", "1", "--to", "10", "--points", "3", "--csv", ""}, "--csv: the path is empty"},
+      {{"--tables", "", "design", "--frequency", "1k"}, "--tables: the path is empty"},
+      {{"--graphics", "pixels"}, "--graphics: pixels not in {auto,sixel,kitty,cells}"},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const char* a : c.arguments) trace += std::string(a) + " ";
+    SCOPED_TRACE(trace);
+    const CommandLine line = parse(c.arguments);
+    EXPECT_EQ(line.command, CommandLine::Command::kDone);
+    EXPECT_EQ(line.exitStatus, 2);
+    EXPECT_TRUE(line.outputToStderr);
+    EXPECT_EQ(line.output.rfind(std::string("quarlent: ") + c.message, 0), 0u) << line.output;
+  }
+}
+
+// Whole numbers are decimal however they are written: 010 is ten.
+TEST(CommandLine, WholeNumbersAreDecimal) {
+  const CommandLine sweep = parse({"sweep", "--from", "1", "--to", "10", "--points", "010"});
+  ASSERT_EQ(sweep.command, CommandLine::Command::kSweep) << sweep.output;
+  EXPECT_EQ(sweep.sweep.points, 10);
+  const CommandLine design = parse({"design", "--frequency", "010", "--tolerance", "0010", "--seed",
+                                    "18446744073709551615", "--jobs", "08"});
+  ASSERT_EQ(design.command, CommandLine::Command::kDesign) << design.output;
+  EXPECT_EQ(design.design.frequencyHz, 10);
+  EXPECT_EQ(design.design.toleranceRuns, 10);
+  EXPECT_EQ(design.design.seed, 18446744073709551615u);
+  EXPECT_EQ(design.design.jobs, 8u);
+  const CommandLine seedZero = parse({"design", "--frequency", "1k", "--tolerance", "1", "--seed", "0"});
+  EXPECT_EQ(seedZero.design.seed, 0u);
+}
+
+TEST(CommandLine, KiloTakesEitherCase) {
+  const CommandLine c = parse({"design", "--frequency", "4.7K", "--load", "10K"});
+  ASSERT_EQ(c.command, CommandLine::Command::kDesign) << c.output;
+  EXPECT_EQ(c.design.frequencyHz, 4700);
+  EXPECT_EQ(c.design.loadOhms, 10000);
+}
+
+// With a file asked for, the output stays quiet unless asked too: --print,
+// or --json, which asks for the JSON on the output.
+TEST(CommandLine, AFileKeepsTheOutputQuietUnlessAsked) {
+  struct Case {
+    std::vector<const char*> arguments;
+    bool report;
+  };
+  const std::vector<Case> cases = {
+      {{"design", "--frequency", "1k"}, true},
+      {{"design", "--frequency", "1k", "--json"}, true},
+      {{"design", "--frequency", "1k", "--png", "x.png"}, false},
+      {{"design", "--frequency", "1k", "--netlist", "x.cir"}, false},
+      {{"design", "--frequency", "1k", "--netlist", "x.cir", "--simulate"}, false},
+      {{"design", "--frequency", "1k", "--png", "x.png", "--print"}, true},
+      {{"design", "--frequency", "1k", "--netlist", "x.cir", "--json"}, true},
+      {{"design", "--frequency", "1k", "--print"}, true},
+      {{"sweep", "--from", "1", "--to", "10", "--points", "3"}, true},
+      {{"sweep", "--from", "1", "--to", "10", "--points", "3", "--csv", "s.csv"}, false},
+      {{"sweep", "--from", "1", "--to", "10", "--points", "3", "--simulate", "--png", "s.png"}, false},
+      {{"sweep", "--from", "1", "--to", "10", "--points", "3", "--csv", "s.csv", "--print"}, true},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const char* a : c.arguments) trace += std::string(a) + " ";
+    SCOPED_TRACE(trace);
+    const CommandLine line = parse(c.arguments);
+    ASSERT_NE(line.command, CommandLine::Command::kDone) << line.output;
+    EXPECT_EQ(line.command == CommandLine::Command::kDesign ? line.design.report : line.sweep.report, c.report);
+  }
+}
+
+// The help names every option once, with its range or default, the number
+// suffixes and every exit status; each command's help names its own.
+TEST(CommandLine, HelpShowsRangesSuffixesDefaultsAndStatuses) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::vector<const char*> shown;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"},
+       {"--tables DIR", "--graphics MODE", "auto (ask the", "sixel, kitty or cells (default auto)", "design", "sweep",
+        "k or K 1e3", "m is milli", "decimal digits only", "Exit statuses:", "  0 ", "  1 ", "  2 ", "  255 "}},
+      {{"design", "--help"},
+       {"--frequency HZ", "0.1 to 10M (required)", "--load OHMS", "(default 5k", "--pnp", "(default NPN", "--json",
+        "--png FILE", "--netlist FILE", "--print", "--simulate", "--tolerance N", "1 to 1000000", "(default: none)",
+        "--seed SEED", "(default 1; needs --tolerance)", "--jobs N", "1 to 4096", "one for each core", "k or K 1e3",
+        "  255 "}},
+      {{"sweep", "--help"},
+       {"--from HZ", "--to HZ", "--points N", "1 to 100000", "--load OHMS", "--pnp", "--simulate", "--csv FILE",
+        "--png FILE", "(needs --simulate)", "--print", "--jobs N", "k or K 1e3", "  255 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const CommandLine line = parse(c.arguments);
+    EXPECT_EQ(line.command, CommandLine::Command::kDone);
+    EXPECT_EQ(line.exitStatus, 0);
+    EXPECT_FALSE(line.outputToStderr);
+    for (const char* text : c.shown) {
+      EXPECT_NE(line.output.find(text), std::string::npos) << text << "\n" << line.output;
+    }
+    EXPECT_EQ(line.output.find("{auto,sixel"), std::string::npos) << "the graphics modes twice";
+    EXPECT_EQ(line.output.find("REQUIRED"), std::string::npos);
   }
 }
 

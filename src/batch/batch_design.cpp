@@ -202,12 +202,12 @@ int runDesignCommand(const DesignRequest& request, const TableLocation& tables, 
     }
   }
 
-  if (request.json) {
+  if (request.report && request.json) {
     nlohmann::ordered_json j = toJson(state, outside);
     if (simulation) j["simulation"] = simulationJson(*simulation, circuit.frequencyHz);
     if (spread) j["tolerance"] = toleranceJson(*spread, tolerances, request.seed);
     out << j.dump(2) << "\n";
-  } else {
+  } else if (request.report) {
     writeTable(state, out);
     if (simulation) writeSimulationReport(*simulation, circuit.frequencyHz, out);
     if (spread) writeToleranceReport(*spread, tolerances, request.seed, out);

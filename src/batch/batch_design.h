@@ -18,6 +18,7 @@ struct DesignRequest {
   std::optional<double> loadOhms;  // none: the default 5000 ohms
   bool pnp = false;
   bool json = false;
+  bool report = true;  // the table, or the JSON, goes to the output
   std::optional<std::filesystem::path> pngFile;
   std::optional<std::filesystem::path> netlistFile;  // the netlist, for ngspice on its own
   bool simulate = false;                             // the simulation check of the design

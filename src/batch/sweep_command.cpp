@@ -237,8 +237,8 @@ int runSweepCommand(const SweepRequest& request, const TableLocation& tables, st
       err << "quarlent: cannot write " << request.csvFile->string() << ": " << *reason << "\n";
       return 1;
     }
-    writeReadableTable(points, request.simulate, out);
-  } else {
+    if (request.report) writeReadableTable(points, request.simulate, out);
+  } else if (request.report) {
     writeSweepCsv(points, request.simulate, out);
   }
 

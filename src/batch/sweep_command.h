@@ -23,6 +23,9 @@ struct SweepRequest {
   bool simulate = false;
   std::optional<std::filesystem::path> csvFile;  // none: the CSV goes to the output
   std::optional<std::filesystem::path> pngFile;
+  // Something goes to the output: the CSV, or with csvFile the readable
+  // table.
+  bool report = true;
   unsigned jobs = 0;  // simulations at once; 0: one for each core
   unsigned designThreads = 0;  // points designed at once; 0: one for each core
   SimulationOptions simulation;
