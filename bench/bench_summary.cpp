@@ -18,33 +18,53 @@ std::string nameOf(const benchmark::BenchmarkReporter::Run& run) {
   return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
 }
 
+Spread spreadOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return Spread{median, values.front(), values.back(), static_cast<int>(n)};
+}
+
 }  // namespace
 
 void CollectingReporter::ReportRuns(const std::vector<Run>& reports) {
-  ConsoleReporter::ReportRuns(reports);
+  std::vector<Run> aggregates;
   for (const Run& run : reports) {
-    const std::string name = nameOf(run);
     if (run.run_type == Run::RT_Aggregate) {
-      if (run.aggregate_name == "median") runs_[name] = run;
-    } else if (!runs_.contains(name) || runs_[name].run_type != Run::RT_Aggregate) {
-      runs_[name] = run;
+      aggregates.push_back(run);
+    } else {
+      runs_[nameOf(run)].push_back(run);
     }
   }
+  // A repeated benchmark shows its mean, median and deviation; the table
+  // at the end gives the range.
+  ConsoleReporter::ReportRuns(aggregates.empty() ? reports : aggregates);
 }
 
-std::optional<double> Results::seconds(const std::string& name) const {
+std::optional<Spread> Results::seconds(const std::string& name) const {
   const auto found = runs.find(name);
-  if (found == runs.end() || found->second.error_occurred) return std::nullopt;
-  const auto& run = found->second;
-  return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+  if (found == runs.end()) return std::nullopt;
+  std::vector<double> values;
+  for (const auto& run : found->second) {
+    if (run.error_occurred) return std::nullopt;
+    values.push_back(run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+  }
+  if (values.empty()) return std::nullopt;
+  return spreadOf(values);
 }
 
-std::optional<double> Results::counter(const std::string& name, const std::string& counter) const {
+std::optional<Spread> Results::counter(const std::string& name, const std::string& counter) const {
   const auto found = runs.find(name);
-  if (found == runs.end() || found->second.error_occurred) return std::nullopt;
-  const auto value = found->second.counters.find(counter);
-  if (value == found->second.counters.end()) return std::nullopt;
-  return value->second.value;
+  if (found == runs.end()) return std::nullopt;
+  std::vector<double> values;
+  for (const auto& run : found->second) {
+    if (run.error_occurred) return std::nullopt;
+    const auto value = run.counters.find(counter);
+    if (value == run.counters.end()) return std::nullopt;
+    values.push_back(value->second.value);
+  }
+  if (values.empty()) return std::nullopt;
+  return spreadOf(values);
 }
 
 // ============================================================================
@@ -59,11 +79,31 @@ std::string printed(const char* format, double value) {
   return buffer;
 }
 
+// A unit for a duration: its name and how many of it make a second.
+struct TimeUnit {
+  const char* name;
+  double perSecond;
+};
+
+TimeUnit unitFor(double seconds) {
+  if (seconds < 1e-6) return {"ns", 1e9};
+  if (seconds < 1e-3) return {"us", 1e6};
+  if (seconds < 1) return {"ms", 1e3};
+  return {"s", 1};
+}
+
 std::string duration(double seconds) {
-  if (seconds < 1e-6) return printed("%.1f ns", seconds * 1e9);
-  if (seconds < 1e-3) return printed("%.2f us", seconds * 1e6);
-  if (seconds < 1) return printed("%.2f ms", seconds * 1e3);
-  return printed("%.2f s", seconds);
+  const TimeUnit unit = unitFor(seconds);
+  return printed(unit.perSecond == 1e9 ? "%.1f" : "%.2f", seconds * unit.perSecond) + " " + unit.name;
+}
+
+// The range of the repetitions in the unit of their median; nothing for
+// one repetition.
+std::string timeSpread(const Spread& s) {
+  if (s.count < 2) return "-";
+  const TimeUnit unit = unitFor(s.median);
+  return printed("%.3g", s.low * unit.perSecond) + "-" + printed("%.3g", s.high * unit.perSecond) + " " +
+         unit.name + printed(", %.0f runs", s.count);
 }
 
 std::string bytes(double count) { return printed("%.0f B", count); }
@@ -71,34 +111,41 @@ std::string bytes(double count) { return printed("%.0f B", count); }
 std::string times(double ratio) { return printed("%.2fx", ratio); }
 
 // A figure that is a time, against a peer that is a time; met when the
-// ratio is at most `limit`.
+// ratio of the medians is at most `limit` (none: only reported).
 SummaryRow timeRatio(const Results& r, std::string figure, const std::string& figureRun, std::string peer,
-                     const std::string& peerRun, double limit, std::string goal) {
-  SummaryRow row{std::move(figure), "-", std::move(peer), "-", "-", std::move(goal), Verdict::kMissing};
+                     const std::string& peerRun, std::optional<double> limit, std::string goal) {
+  SummaryRow row{std::move(figure), "-", "-", std::move(peer), "-", "-", "-", std::move(goal), Verdict::kMissing};
   row.leftOut = !r.ran(figureRun) || !r.ran(peerRun);
   const auto a = r.seconds(figureRun);
   const auto b = r.seconds(peerRun);
-  if (a) row.figureValue = duration(*a);
-  if (b) row.peerValue = duration(*b);
-  if (a && b && *b > 0) {
-    const double ratio = *a / *b;
+  if (a) {
+    row.figureValue = duration(a->median);
+    row.figureSpread = timeSpread(*a);
+  }
+  if (b) {
+    row.peerValue = duration(b->median);
+    row.peerSpread = timeSpread(*b);
+  }
+  if (a && b && b->median > 0) {
+    const double ratio = a->median / b->median;
     row.ratio = times(ratio);
-    row.verdict = ratio <= limit ? Verdict::kMet : Verdict::kNotMet;
+    row.verdict = !limit ? Verdict::kReported : ratio <= *limit ? Verdict::kMet : Verdict::kNotMet;
   }
   return row;
 }
 
 SummaryRow typedCharacter(const Results& r) {
-  SummaryRow row{"bytes to the terminal for one typed character (frequency prompt)", "-",
-                 "the one byte typed", "-", "-", "at most 32x", Verdict::kMissing};
+  SummaryRow row{"bytes to the terminal for one typed character (frequency prompt)", "-", "-",
+                 "the one byte typed", "-", "-", "-", "at most 32x", Verdict::kMissing};
   row.leftOut = !r.ran("TypedCharacter");
   const auto written = r.counter("TypedCharacter", "bytes");
   const auto typed = r.counter("TypedCharacter", "typed");
-  if (written) row.figureValue = bytes(*written);
-  if (typed) row.peerValue = bytes(*typed);
-  if (written && typed && *typed > 0) {
-    row.ratio = times(*written / *typed);
-    row.verdict = *written / *typed <= 32 ? Verdict::kMet : Verdict::kNotMet;
+  if (written) row.figureValue = bytes(written->median);
+  if (typed) row.peerValue = bytes(typed->median);
+  if (written && typed && typed->median > 0) {
+    const double ratio = written->median / typed->median;
+    row.ratio = times(ratio);
+    row.verdict = ratio <= 32 ? Verdict::kMet : Verdict::kNotMet;
   }
   return row;
 }
@@ -106,38 +153,40 @@ SummaryRow typedCharacter(const Results& r) {
 SummaryRow graphicsScreen(const Results& r, const std::string& mode) {
   const std::string run = "GraphicsScreen/" + mode;
   const bool cells = mode == "cells";
-  SummaryRow row{"bytes for the whole graphics screen, " + mode + " mode", "-", "the 80 x 30 text grid", "-", "-",
-                 cells ? "at most 24 KB (24576 B)" : "reported", Verdict::kMissing};
+  SummaryRow row{"bytes for the whole graphics screen, " + mode + " mode", "-", "-", "the 80 x 30 text grid", "-", "-",
+                 "-", cells ? "at most 24 KB (24576 B)" : "reported", Verdict::kMissing};
   row.leftOut = !r.ran(run);
   const auto written = r.counter(run, "bytes");
   const auto grid = r.counter(run, "cells");
   const auto picture = r.counter(run, "picture_bytes");
   if (written) {
-    row.figureValue = bytes(*written);
-    if (!cells && picture) row.figureValue += " (image " + bytes(*picture) + ", 640 x 480)";
+    row.figureValue = bytes(written->median);
+    if (!cells && picture) row.figureValue += " (image " + bytes(picture->median) + ", 640 x 480)";
   }
-  if (grid) row.peerValue = printed("%.0f cells", *grid);
-  if (written && grid && *grid > 0) {
-    row.ratio = printed("%.2f B/cell", *written / *grid);
-    row.verdict = !cells ? Verdict::kReported : *written <= 24576 ? Verdict::kMet : Verdict::kNotMet;
+  if (grid) row.peerValue = printed("%.0f cells", grid->median);
+  if (written && grid && grid->median > 0) {
+    row.ratio = printed("%.2f B/cell", written->median / grid->median);
+    row.verdict = !cells ? Verdict::kReported : written->median <= 24576 ? Verdict::kMet : Verdict::kNotMet;
   }
   return row;
 }
 
 SummaryRow waiting(const Results& r, const std::string& step) {
   const std::string run = "Waiting/" + step;
-  SummaryRow row{"processor time waiting at " + step, "-", "wake-ups", "-", "-",
+  SummaryRow row{"processor time waiting at " + step, "-", "-", "wake-ups", "-", "-", "-",
                  "0 ticks, at most 10 wake-ups/s", Verdict::kMissing};
   row.leftOut = !r.ran(run);
   const auto ticks = r.counter(run, "cpu_ticks");
   const auto onCpu = r.counter(run, "cpu_us_per_s");
   const auto wakeups = r.counter(run, "wakeups_per_s");
   if (ticks) {
-    row.figureValue = printed("%.0f ticks", *ticks);
-    if (onCpu && *onCpu >= 0) row.figureValue += printed(" (%.1f us/s)", *onCpu);
+    row.figureValue = printed("%.0f ticks", ticks->median);
+    if (onCpu && onCpu->median >= 0) row.figureValue += printed(" (%.1f us/s)", onCpu->median);
   }
-  if (wakeups) row.peerValue = printed("%.1f /s", *wakeups);
-  if (ticks && wakeups) row.verdict = *ticks == 0 && *wakeups <= 10.0 ? Verdict::kMet : Verdict::kNotMet;
+  if (wakeups) row.peerValue = printed("%.1f /s", wakeups->median);
+  if (ticks && wakeups) {
+    row.verdict = ticks->median == 0 && wakeups->median <= 10.0 ? Verdict::kMet : Verdict::kNotMet;
+  }
   return row;
 }
 
@@ -150,13 +199,20 @@ std::vector<SummaryRow> summarize(const Results& r) {
   rows.push_back(timeRatio(r, "formatNumber, random binary32 values", "FormatNumber",
                            "snprintf(\"%.7g\"), the same values", "SnprintfG7", 1.0, "no slower"));
   rows.push_back(timeRatio(r, "one whole design (compute, split, 7 selections)", "WholeDesign",
-                           "reading both table files once", "ReadBothTables", 2.0, "at most 2x"));
+                           "the tables' own access: 4 opens, 7 reads, 4 closes", "TableAccess", 1.3,
+                           "at most 1.3x"));
   rows.push_back(timeRatio(r, "schematic and panel drawn on the surface", "SchematicAndPanel",
                            "filling the 640 x 480 surface once", "FillSurface", 20.0, "at most 20x"));
   rows.push_back(typedCharacter(r));
   for (const char* mode : {"cells", "sixel", "kitty"}) rows.push_back(graphicsScreen(r, mode));
-  rows.push_back(timeRatio(r, "start to the title screen, in a pty", "StartToTitle", "/bin/true, in a pty",
-                           "TrueInPty", 5.0, "at most 5x"));
+  rows.push_back(timeRatio(r, "start to the title screen, in a pty", "StartToTitle",
+                           "a program printing the same bytes, in a pty", "TitleBytesPrinted", 5.0, "at most 5x"));
+  for (const char* mode : {"cells", "sixel", "kitty"}) {
+    rows.push_back(timeRatio(r, std::string("Enter to the results picture, ") + mode + " mode, in a pty",
+                             std::string("EnterToPicture/") + mode,
+                             "the same picture made in this process (design, drawing, encoding)",
+                             std::string("PictureInProcess/") + mode, std::nullopt, "reported"));
+  }
   rows.push_back(timeRatio(r, "one `quarlent design --json` process", "DesignJsonProcess", "/bin/true",
                            "TrueProcess", 8.0, "at most 8x"));
   for (const char* step : {"title", "frequency", "frequency acknowledgement", "load", "load acknowledgement",
@@ -176,23 +232,29 @@ int printSummary(const std::vector<SummaryRow>& rows, std::ostream& out) {
     }
     return "";
   };
-  std::size_t widths[7] = {6, 6, 4, 5, 5, 4, 6};
-  auto widen = [&](const SummaryRow& row) {
-    const std::string* cells[6] = {&row.figure, &row.figureValue, &row.peer, &row.peerValue, &row.ratio, &row.goal};
-    for (int i = 0; i < 6; ++i) widths[i] = std::max(widths[i], cells[i]->size());
+  const std::vector<std::string> heading = {"Figure", "Median", "Spread", "Peer", "Median",
+                                            "Spread", "Ratio",  "Goal",   "Result"};
+  std::vector<std::size_t> widths(heading.size(), 0);
+  auto cellsOf = [&](const SummaryRow& row) {
+    return std::vector<std::string>{row.figure, row.figureValue, row.figureSpread, row.peer, row.peerValue,
+                                    row.peerSpread, row.ratio, row.goal, verdictText(row.verdict)};
   };
-  for (const SummaryRow& row : rows) widen(row);
-  auto line = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d,
-                  const std::string& e, const std::string& f, const std::string& g) {
-    const std::string* cells[7] = {&a, &b, &c, &d, &e, &f, &g};
-    for (int i = 0; i < 7; ++i) {
-      out << *cells[i];
-      if (i < 6) out << std::string(widths[i] - cells[i]->size() + 2, ' ');
+  auto widen = [&](const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
+  };
+  widen(heading);
+  for (const SummaryRow& row : rows) {
+    if (!row.leftOut) widen(cellsOf(row));
+  }
+  auto line = [&](const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      out << cells[i];
+      if (i + 1 < cells.size()) out << std::string(widths[i] - cells[i].size() + 2, ' ');
     }
     out << "\n";
   };
-  out << "\nFigures and their peers, measured in the same run\n\n";
-  line("Figure", "Value", "Peer", "Value", "Ratio", "Goal", "Result");
+  out << "\nFigures and their peers, measured in the same run; goals are judged on the medians\n\n";
+  line(heading);
   int notMet = 0;
   int missing = 0;
   int goals = 0;
@@ -202,7 +264,7 @@ int printSummary(const std::vector<SummaryRow>& rows, std::ostream& out) {
       ++unmeasured;
       continue;
     }
-    line(row.figure, row.figureValue, row.peer, row.peerValue, row.ratio, row.goal, verdictText(row.verdict));
+    line(cellsOf(row));
     if (row.verdict != Verdict::kReported) ++goals;
     if (row.verdict == Verdict::kNotMet) ++notMet;
     if (row.verdict == Verdict::kMissing) ++missing;

@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +12,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "console/headless_device.h"
+#include "console/text_console.h"
+#include "design/compute_design.h"
+#include "graphics/font.h"
+#include "picture/picture.h"
+#include "present/results_panel.h"
+#include "present/schematic.h"
 #include "support/pty_session.h"
 
 extern char** environ;
@@ -29,7 +37,32 @@ const std::filesystem::path& dataDirectory() {
 
 TableLocation realTables() { return TableLocation{dataDirectory()}; }
 
-const Font8x16& realFont() { return Font8x16::builtIn(); }
+const std::string& printerPath() {
+  static const std::string path = QUARLENT_BENCH_PRINTER;
+  return path;
+}
+
+DesignState scriptedDesign() {
+  DesignState design;
+  design.inputs.frequencyHz = 1000.0f;
+  design.inputs.loadOhms = 5000.0f;
+  design.inputs.transistorPart = "2N5089";
+  computeDesign(design, realTables());
+  return design;
+}
+
+std::string resultsPicture(const DesignState& design, const std::string& mode) {
+  HeadlessDevice device;
+  device.type("Y");  // the answer to the panel's question
+  TextConsole console(device, Font8x16::builtIn());
+  drawSchematic(console, design);
+  showResultsPanel(console, design);
+  if (mode == "sixel") return encodeSixel(console.surface());
+  if (mode == "kitty") return encodeKitty(console.surface());
+  const CellPicture cells = renderCellPicture(console);
+  benchmark::DoNotOptimize(cells.data());
+  return {};
+}
 
 std::string runToEnd(const std::vector<std::string>& argv) {
   int pipeFds[2];
@@ -116,6 +149,25 @@ void driveTo(testing::PtySession& session, std::string_view name) {
     if (step.name == name) return;
   }
   throw std::logic_error("no step \"" + std::string(name) + "\" in the entry script");
+}
+
+std::unique_ptr<testing::PtySession> atLastQuestion(const std::string& mode) {
+  auto session =
+      std::make_unique<testing::PtySession>(std::vector<std::string>{programPath(), "--graphics", mode}, 30, 80);
+  driveTo(*session, "polarity");
+  awaitQuiet(*session, std::chrono::milliseconds(100));
+  return session;
+}
+
+std::size_t resultsScreenBytes(const std::string& mode) {
+  const std::unique_ptr<testing::PtySession> session = atLastQuestion(mode);
+  const std::size_t before = session->output().size();
+  session->send("\r");
+  // Only the cell picture shows the question as text; the pixel protocols
+  // are done when the output stops.
+  if (mode == "cells") awaitScreen(*session, "Do another Y/N");
+  awaitQuiet(*session, std::chrono::milliseconds(300));
+  return session->output().size() - before;
 }
 
 // ============================================================================

@@ -1,15 +1,17 @@
 #pragma once
 // What the benchmarks share: where the built program and its data are, the
-// real font and tables, a child process run to its end, the program driven
-// in a pseudo-terminal, and what the kernel says a process has used.
+// real tables, the design and results picture the entry script makes, a
+// child process run to its end, the program driven in a pseudo-terminal,
+// and what the kernel says a process has used.
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "design/design_state.h"
 #include "design/standard_value_table.h"
-#include "graphics/font.h"
 
 namespace quarlent::testing {
 class PtySession;
@@ -21,8 +23,17 @@ namespace quarlent::bench {
 const std::string& programPath();
 const std::filesystem::path& dataDirectory();
 TableLocation realTables();
-// The graphics font from the data directory; the suite cannot run without it.
-const Font8x16& realFont();
+// The program that prints a file's bytes to its terminal (print_bytes.c).
+const std::string& printerPath();
+
+// The design the entry script makes: 1000 Hz, the default load of 5
+// kilohms, NPN; computed on the real tables.
+DesignState scriptedDesign();
+// The results screen of `design` as the program makes it for a terminal in
+// `mode` ("cells", "sixel" or "kitty"), without one: the schematic and the
+// panel drawn on a headless console, then the picture encoded. Gives the
+// encoded image; nothing for cells, whose picture is the terminal's cells.
+std::string resultsPicture(const DesignState& design, const std::string& mode);
 
 // Runs `argv` with standard output into a pipe that is read to its end and
 // standard input and error on /dev/null; gives the bytes read. Throws when
@@ -54,6 +65,13 @@ struct ScriptStep {
 const std::vector<ScriptStep>& entryScript();
 // Drives `session` through entryScript() up to and including `name`.
 void driveTo(testing::PtySession& session, std::string_view name);
+// The program in the graphics `mode` driven to its last question and left
+// to fall quiet there.
+std::unique_ptr<testing::PtySession> atLastQuestion(const std::string& mode);
+// What the program writes from the Enter that completes the entry until it
+// waits at "Do another Y/N " (read until the output falls quiet): the whole
+// results screen in the graphics `mode`.
+std::size_t resultsScreenBytes(const std::string& mode);
 
 // --- What a process has used -------------------------------------------------
 

@@ -1,10 +1,15 @@
 // One whole design against the least any design could cost: the stages of
 // a pass from the inputs to the last standard value (the computation, the
 // emitter split and their seven selections, each scanning the real table
-// files), beside reading both table files once from start to end.
+// files), beside the tables' own access pattern alone: the four uses of
+// the tables open a file, read it once for each of their selections (7 in
+// all) and close it again, and so does the peer, with nothing computed.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <stdexcept>
 
 #include "bench_support.h"
@@ -54,27 +59,35 @@ void DesignCommandCompute(benchmark::State& state) {
 }
 BENCHMARK(DesignCommandCompute);
 
-std::size_t readWhole(const std::filesystem::path& file) {
-  std::FILE* stream = std::fopen(file.c_str(), "rb");
-  if (stream == nullptr) throw std::runtime_error("cannot open " + file.string());
-  unsigned char buffer[8192];
-  std::size_t total = 0;
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) {
-    benchmark::DoNotOptimize(buffer);
-    total += n;
+// One use of a table: open, one read of the whole file (the tables the
+// build makes fit in one read of the table reader's block) for each
+// selection, close.
+void useTable(const std::filesystem::path& file, int selections) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + file.string());
+  unsigned char block[8192];
+  for (int i = 0; i < selections; ++i) {
+    const ssize_t got = ::pread(fd, block, sizeof block, 0);
+    benchmark::DoNotOptimize(got);
+    benchmark::DoNotOptimize(block);
   }
-  std::fclose(stream);
-  return total;
+  ::close(fd);
 }
 
-void ReadBothTables(benchmark::State& state) {
+void TableAccess(benchmark::State& state) {
   const TableLocation tables = realTables();
+  const std::filesystem::path capacitors = tables.capacitorTable();
+  const std::filesystem::path resistors = tables.resistorTable();
   for (auto _ : state) {
-    std::size_t total = readWhole(tables.capacitorTable()) + readWhole(tables.resistorTable());
-    benchmark::DoNotOptimize(total);
+    // The phase capacitor, the bias resistors, the output capacitors, the
+    // emitter resistors.
+    useTable(capacitors, 1);
+    useTable(resistors, 2);
+    useTable(capacitors, 2);
+    useTable(resistors, 2);
   }
 }
-BENCHMARK(ReadBothTables);
+BENCHMARK(TableAccess);
 
 }  // namespace
 }  // namespace quarlent::bench

@@ -7,7 +7,7 @@
 #include "bench_support.h"
 #include "console/headless_device.h"
 #include "console/text_console.h"
-#include "design/compute_design.h"
+#include "graphics/font.h"
 #include "graphics/graphics_surface.h"
 #include "present/results_panel.h"
 #include "present/schematic.h"
@@ -16,14 +16,9 @@ namespace quarlent::bench {
 namespace {
 
 void SchematicAndPanel(benchmark::State& state) {
-  DesignState design;
-  design.inputs.frequencyHz = 1000.0f;
-  design.inputs.loadOhms = 5000.0f;
-  design.inputs.transistorPart = "2N5089";
-  computeDesign(design, realTables());
-
+  const DesignState design = scriptedDesign();
   HeadlessDevice device;
-  TextConsole console(device, realFont());
+  TextConsole console(device, Font8x16::builtIn());
   for (auto _ : state) {
     state.PauseTiming();
     // As the next pass finds it: back in the text mode, the answer to the

@@ -1,10 +1,17 @@
-// Starting the program against starting a program that does nothing: the
+// Starting the program against the least that could show the same: the
 // calculator from its start until the title screen stands in a
-// pseudo-terminal, beside /bin/true started the same way and run to its
-// end; one `quarlent design --json` process, beside one /bin/true.
+// pseudo-terminal, beside a program that prints the very bytes the
+// calculator has written by then, started and read the same way; one
+// `quarlent design --json` process, beside one /bin/true.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <optional>
+#include <stdexcept>
 
 #include "bench_support.h"
 #include "support/pty_session.h"
@@ -15,11 +22,17 @@ namespace {
 using namespace std::chrono_literals;
 using testing::PtySession;
 
-void StartToTitle(benchmark::State& state) {
+bool titleStands(const PtySession& session) {
+  return session.rowText(25).find("Press <ENTER> to continue.") != std::string::npos;
+}
+
+// From the start of `argv` until the title screen stands: the moment it
+// does, with no wait for the output to fall quiet.
+void timeToTitle(benchmark::State& state, const std::vector<std::string>& argv) {
   for (auto _ : state) {
     std::optional<PtySession> session;
-    session.emplace(std::vector<std::string>{programPath()}, 25, 80);
-    if (!session->waitForText(25, "Press <ENTER> to continue.", 10s)) {
+    session.emplace(argv, 25, 80);
+    if (!session->readUntil([&] { return titleStands(*session); }, 10s)) {
       state.SkipWithError("the title screen never showed");
       return;
     }
@@ -28,18 +41,37 @@ void StartToTitle(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+
+void StartToTitle(benchmark::State& state) { timeToTitle(state, {programPath()}); }
 BENCHMARK(StartToTitle)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void TrueInPty(benchmark::State& state) {
-  for (auto _ : state) {
-    PtySession session({"/bin/true"}, 25, 80);
-    if (session.waitExit(10s) != 0) {
-      state.SkipWithError("/bin/true did not exit with 0");
-      return;
+// What the calculator has written when its title screen first stands, in
+// a file of its own for the printing program.
+const std::string& titleBytesFile() {
+  static const std::string file = [] {
+    PtySession session({programPath()}, 25, 80);
+    if (!session.readUntil([&] { return titleStands(session); }, 10s)) {
+      throw std::runtime_error("the title screen never showed");
     }
+    char name[] = "/tmp/quarlent-bench-title-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) throw std::runtime_error("cannot make a scratch file");
+    ::close(fd);
+    std::ofstream(name, std::ios::binary) << session.output();
+    std::atexit([] { std::remove(titleBytesFile().c_str()); });
+    return std::string(name);
+  }();
+  return file;
+}
+
+void TitleBytesPrinted(benchmark::State& state) {
+  try {
+    timeToTitle(state, {printerPath(), titleBytesFile()});
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
   }
 }
-BENCHMARK(TrueInPty)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TitleBytesPrinted)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void DesignJsonProcess(benchmark::State& state) {
   const std::vector<std::string> argv = {programPath(), "design", "--frequency", "1000", "--json"};

@@ -8,12 +8,6 @@
 #include <string>
 
 #include "bench_support.h"
-#include "console/headless_device.h"
-#include "console/text_console.h"
-#include "design/compute_design.h"
-#include "picture/picture.h"
-#include "present/results_panel.h"
-#include "present/schematic.h"
 #include "support/pty_session.h"
 
 namespace quarlent::bench {
@@ -49,49 +43,20 @@ void TypedCharacter(benchmark::State& state) {
   state.counters["mean_bytes"] = total / static_cast<double>(keys.size());
   state.counters["typed"] = 1;
 }
-BENCHMARK(TypedCharacter)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// The results screen of the design the entry script makes (1000 Hz, the
-// default load, NPN), drawn without a terminal.
-std::string encodedPicture(const std::string& mode) {
-  DesignState design;
-  design.inputs.frequencyHz = 1000.0f;
-  design.inputs.loadOhms = 5000.0f;
-  design.inputs.transistorPart = "2N5089";
-  computeDesign(design, realTables());
-  HeadlessDevice device;
-  device.type("Y");
-  TextConsole console(device, realFont());
-  drawSchematic(console, design);
-  showResultsPanel(console, design);
-  if (mode == "sixel") return encodeSixel(console.surface());
-  if (mode == "kitty") return encodeKitty(console.surface());
-  return {};
-}
+BENCHMARK(TypedCharacter)->Iterations(1)->Repetitions(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Everything written from the Enter that completes the entry until the
 // program waits at "Do another Y/N ": the whole graphics screen.
 void GraphicsScreen(benchmark::State& state, const std::string& mode) {
   double written = 0;
-  for (auto _ : state) {
-    PtySession session({programPath(), "--graphics", mode}, 30, 80);
-    driveTo(session, "polarity");
-    awaitQuiet(session, 100ms);
-    const std::size_t before = session.output().size();
-    session.send("\r");
-    // Only the cell picture shows the question as text; the pixel
-    // protocols are done when the output stops.
-    if (mode == "cells") awaitScreen(session, "Do another Y/N");
-    awaitQuiet(session, 300ms);
-    written = static_cast<double>(session.output().size() - before);
-  }
+  for (auto _ : state) written = static_cast<double>(resultsScreenBytes(mode));
   state.counters["bytes"] = written;
   state.counters["cells"] = 80 * 30;
-  state.counters["picture_bytes"] = static_cast<double>(encodedPicture(mode).size());
+  state.counters["picture_bytes"] = static_cast<double>(resultsPicture(scriptedDesign(), mode).size());
 }
-BENCHMARK_CAPTURE(GraphicsScreen, cells, std::string("cells"))->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GraphicsScreen, sixel, std::string("sixel"))->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GraphicsScreen, kitty, std::string("kitty"))->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GraphicsScreen, cells, std::string("cells"))->Iterations(1)->Repetitions(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GraphicsScreen, sixel, std::string("sixel"))->Iterations(1)->Repetitions(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GraphicsScreen, kitty, std::string("kitty"))->Iterations(1)->Repetitions(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarlent::bench

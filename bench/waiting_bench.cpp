@@ -46,6 +46,7 @@ const bool kRegistered = [] {
                            "polarity", "do another"}) {
     benchmark::RegisterBenchmark(("Waiting/" + std::string(step)).c_str(), Waiting, std::string(step))
         ->Iterations(1)
+        ->Repetitions(1)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
   }
