@@ -16,10 +16,10 @@
 #include "console/text_console.h"
 #include "design/compute_design.h"
 #include "graphics/font.h"
-#include "picture/picture.h"
 #include "present/results_panel.h"
 #include "present/schematic.h"
 #include "support/pty_session.h"
+#include "terminal/frame.h"
 
 extern char** environ;
 
@@ -57,11 +57,12 @@ std::string resultsPicture(const DesignState& design, const std::string& mode) {
   TextConsole console(device, Font8x16::builtIn());
   drawSchematic(console, design);
   showResultsPanel(console, design);
-  if (mode == "sixel") return encodeSixel(console.surface());
-  if (mode == "kitty") return encodeKitty(console.surface());
-  const CellPicture cells = renderCellPicture(console);
-  benchmark::DoNotOptimize(cells.data());
-  return {};
+  const GraphicsProtocol protocol = mode == "sixel"   ? GraphicsProtocol::kSixel
+                                    : mode == "kitty" ? GraphicsProtocol::kKitty
+                                                      : GraphicsProtocol::kCells;
+  const TerminalFrame frame = frameOf(console, protocol);
+  benchmark::DoNotOptimize(frame.cells.data());
+  return frame.picture;
 }
 
 std::string runToEnd(const std::vector<std::string>& argv) {

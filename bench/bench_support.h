@@ -31,8 +31,9 @@ const std::string& printerPath();
 DesignState scriptedDesign();
 // The results screen of `design` as the program makes it for a terminal in
 // `mode` ("cells", "sixel" or "kitty"), without one: the schematic and the
-// panel drawn on a headless console, then the picture encoded. Gives the
-// encoded image; nothing for cells, whose picture is the terminal's cells.
+// panel drawn on a headless console, then the terminal's frame of it (the
+// picture as drawn). Gives the frame's image; nothing for cells, whose
+// picture is the frame's cells.
 std::string resultsPicture(const DesignState& design, const std::string& mode);
 
 // Runs `argv` with standard output into a pipe that is read to its end and
