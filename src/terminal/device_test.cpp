@@ -937,6 +937,43 @@ TEST(TerminalDeviceExit, LeavesTheTerminalAsItFoundIt) {
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
 }
 
+// The terminal's palette is the user's: nothing the device sends sets a
+// palette colour or resets the palette (which would undo a theme set by
+// escape sequences), from taking over to giving back.
+TEST(TerminalDeviceExit, NeverChangesTheTerminalsPalette) {
+  struct Case {
+    const char* type;
+    std::string answers;
+  };
+  const Case cases[] = {
+      {"xterm-256color", ""},
+      {"xterm", ""},
+      {"xterm", "\x1bP1$r0;48:2::1:2:3m\x1b\\"},  // direct colour
+      {"linux", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type + (c.answers.empty() ? std::string() : ", direct colour"));
+    EmulatedTerminal terminal(25, 80);
+    terminal.send(c.answers + "\x1b[?62;22c");
+    {
+      TerminalDevice device(terminal.options(c.type, "cells", milliseconds(2000)));
+      TextConsole console(device);
+      drawSampleScreen(console);
+      device.present(console);
+      terminal.resize(30, 100);
+      EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+    }
+    terminal.pump();
+    const std::string& sent = terminal.output();
+    EXPECT_EQ(sent.find("\x1b]104"), std::string::npos) << "palette reset";
+    EXPECT_EQ(sent.find("\x1b]R"), std::string::npos) << "palette reset (Linux console)";
+    EXPECT_EQ(sent.find("\x1b]P"), std::string::npos) << "palette colour set (Linux console)";
+    for (std::size_t at = sent.find("\x1b]4;"); at != std::string::npos; at = sent.find("\x1b]4;", at + 1)) {
+      EXPECT_EQ(sent.substr(at, 9), "\x1b]4;255;?") << "only the question of colour 255";
+    }
+  }
+}
+
 // Without an alternate screen the program's screen cannot give way to the
 // user's: a blank screen in the terminal's own colours is left instead.
 TEST(TerminalDeviceExit, LeavesABlankScreenWhereThereIsNoAlternateScreen) {
