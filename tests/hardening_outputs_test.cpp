@@ -39,12 +39,14 @@ struct ProgramRun {
 // Runs the program with `arguments` in `directory` through the shell, its
 // output going to `stdoutPath`; with `limitBlocks` the shell first sets a
 // file-size limit (1024-byte blocks) and ignores SIGXFSZ, so that a write
-// past the limit fails with "File too large" instead of ending the program.
+// past the limit fails with "File too large" instead of ending the program
+// (unless `sizeSignalEnds`).
 ProgramRun runProgram(const fs::path& directory, const std::string& arguments, const std::string& stdoutPath,
-               int limitBlocks = 0) {
+                      int limitBlocks = 0, bool sizeSignalEnds = false) {
   const fs::path err = directory / ".stderr";
   std::string script = "cd '" + directory.string() + "' && ";
-  if (limitBlocks > 0) script += "trap '' XFSZ; ulimit -f " + std::to_string(limitBlocks) + "; ";
+  if (limitBlocks > 0 && !sizeSignalEnds) script += "trap '' XFSZ; ";
+  if (limitBlocks > 0) script += "ulimit -f " + std::to_string(limitBlocks) + "; ";
   script += "exec timeout 30 '" + kProgram + "' " + arguments + " >" + stdoutPath + " 2>'" + err.string() + "'";
   const std::string command = "bash -c \"" + script + "\"";
   const int raw = std::system(command.c_str());
@@ -141,6 +143,20 @@ TEST(Outputs, AFileThatCannotBeWrittenLeavesItsPathAsItWas) {
     EXPECT_EQ(run.err, "quarlent: " + c.reason + "\n");
     c.check(scratch.path());
     EXPECT_EQ(entries(scratch.path()), before) << "a file was left or removed";
+  }
+}
+
+// The signal of the size limit, left to end the program, ends it only once
+// the new file is gone: the old one stays, and nothing is left beside it.
+TEST(Outputs, TheSizeLimitSignalLeavesNothingBehind) {
+  for (const std::string& options : {kDesign + " --png keep", kSweep + " --points 200 --csv keep"}) {
+    SCOPED_TRACE(options);
+    ScratchDirectory scratch;
+    std::ofstream(scratch.path() / "keep") << "what was there before";
+    const ProgramRun run = runProgram(scratch.path(), options, "/dev/null", 2, true);
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(readBytes(scratch.path() / "keep"), "what was there before");
+    EXPECT_EQ(entries(scratch.path()), std::set<std::string>{"keep"});
   }
 }
 

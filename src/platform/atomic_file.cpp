@@ -1,11 +1,12 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -19,42 +20,36 @@ namespace {
 
 std::string reasonOf(int error) { return std::strerror(error); }
 
-// ---- The new files of writes under way ------------------------------------------
-//
-// A fixed table that a signal handler can walk without taking a lock or
-// touching the heap. A slot is free (0), being filled or emptied (1), or
-// holds the path of a new file that is not yet in place (2).
+// ---- Signals ----------------------------------------------------------------------
 
-constexpr std::size_t kSlots = 8;
-
-struct UnfinishedFile {
-  std::atomic<int> state{0};
-  char path[PATH_MAX]{};
-};
-
-std::array<UnfinishedFile, kSlots> gUnfinished;
-
-// Gives the slot that now holds `path`, or nullptr when none is free or the
-// path is too long (the write goes on; only a signal would leave it behind).
-UnfinishedFile* rememberUnfinished(const fs::path& path) {
-  const std::string& text = path.native();
-  if (text.size() >= PATH_MAX) return nullptr;
-  for (UnfinishedFile& slot : gUnfinished) {
-    int free = 0;
-    if (!slot.state.compare_exchange_strong(free, 1)) continue;
-    std::memcpy(slot.path, text.c_str(), text.size() + 1);
-    slot.state.store(2);
-    return &slot;
+// The signals that would end the program are held back while a new file is
+// written and put in place or removed, and come once that is done: so no
+// signal ends the program between the making of the new file and its
+// rename or removal, and none is lost. SIGXFSZ is among them: a write past
+// the file-size limit then fails with "File too large", the new file is
+// removed, and only then does the signal act. They are held in the
+// writing thread; the batch commands write their files with no other
+// thread running. (Writes in place are not held: a FIFO's reader may never
+// read, and a signal must still end that.)
+class TerminatingSignalsHeld {
+ public:
+  TerminatingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ,
+                       SIGVTALRM, SIGPROF, SIGIO, SIGPWR}) {
+      sigaddset(&held, signal);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &before_);
   }
-  return nullptr;
-}
+  ~TerminatingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  TerminatingSignalsHeld(const TerminatingSignalsHeld&) = delete;
+  TerminatingSignalsHeld& operator=(const TerminatingSignalsHeld&) = delete;
 
-void forgetUnfinished(UnfinishedFile* slot) {
-  if (slot == nullptr) return;
-  slot->state.store(1);
-  slot->path[0] = '\0';
-  slot->state.store(0);
-}
+ private:
+  sigset_t before_;
+};
 
 // ---- Writing ---------------------------------------------------------------------
 
@@ -127,6 +122,7 @@ fs::path newFileName(const fs::path& file) {
 std::optional<std::string> replaceFile(const fs::path& file, std::string_view content, std::optional<mode_t> mode) {
   // A file that could not be written over in place is not replaced either.
   if (mode && ::access(file.c_str(), W_OK) != 0) return reasonOf(errno);
+  const TerminatingSignalsHeld held;
   fs::path partial;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -135,7 +131,6 @@ std::optional<std::string> replaceFile(const fs::path& file, std::string_view co
     if (fd < 0 && errno != EEXIST) return reasonOf(errno);
   }
   if (fd < 0) return reasonOf(EEXIST);
-  UnfinishedFile* slot = rememberUnfinished(partial);
 
   int error = 0;
   if (mode && ::fchmod(fd, *mode) != 0) error = errno;
@@ -148,7 +143,6 @@ std::optional<std::string> replaceFile(const fs::path& file, std::string_view co
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error == 0 && ::rename(partial.c_str(), file.c_str()) != 0) error = errno;
   if (error != 0) ::unlink(partial.c_str());
-  forgetUnfinished(slot);
   if (error != 0) return reasonOf(error);
   return std::nullopt;
 }
@@ -164,12 +158,6 @@ std::optional<std::string> writeFileAtomically(const fs::path& target, std::stri
   const std::optional<fs::path> file = followLinks(target, error);
   if (!file) return reasonOf(error);
   return replaceFile(*file, content, exists ? std::optional<mode_t>(info.st_mode & 07777) : std::nullopt);
-}
-
-void removeUnfinishedFiles() noexcept {
-  for (UnfinishedFile& slot : gUnfinished) {
-    if (slot.state.load() == 2) ::unlink(slot.path);
-  }
 }
 
 }  // namespace quarlent

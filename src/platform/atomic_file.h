@@ -16,6 +16,9 @@
 //   reader is refused at once instead of waiting for one.
 // - A file replaced keeps its permission bits; a new file gets 0666 less
 //   the umask, as any new file does.
+// - A signal that would end the program waits while the new file is
+//   written and renamed or removed, then acts: no signal leaves a new
+//   file behind (only SIGKILL or a crash can).
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,10 +31,5 @@ namespace quarlent {
 // directory") when the file could not be written, std::nullopt when it was.
 // Safe to call from several threads at once for different targets.
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& target, std::string_view content);
-
-// Removes the new files of the writes under way, so that a terminating
-// signal leaves none behind. Async-signal-safe: for a signal handler, which
-// then ends the process (the writes interrupted never finish).
-void removeUnfinishedFiles() noexcept;
 
 }  // namespace quarlent

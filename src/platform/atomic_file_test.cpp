@@ -214,22 +214,20 @@ TEST(AtomicFile, AFullDiskKeepsTheFileThatWasThere) {
   EXPECT_EQ(said, "No space left on device");
 }
 
-// A terminating signal in the middle of a write: the handler removes the
-// new file, and the file that was there stays.
-TEST(AtomicFile, ASignalHandlerRemovesTheUnfinishedFile) {
+// A signal that would end the program in the middle of a write waits
+// until the new file is gone: here SIGXFSZ with its default action, which
+// the write past the size limit raises.
+TEST(AtomicFile, ASignalDuringTheWriteActsOnceNothingIsLeft) {
   Scratch s;
   const fs::path target = s.path / "keep.csv";
   makeFile(target, kOld);
   const std::string said = inChild([&]() -> std::optional<std::string> {
-    signal(SIGXFSZ, [](int) {
-      removeUnfinishedFiles();
-      _exit(0);
-    });
+    signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{kSizeLimit, kSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
     return writeFileAtomically(target, kBig);
   });
-  EXPECT_EQ(said, "");  // the handler ended the child inside the write
+  EXPECT_EQ(said, "child ended by signal " + std::to_string(SIGXFSZ));
   EXPECT_EQ(readFile(target), kOld);
   EXPECT_EQ(entries(s.path), std::set<std::string>{"keep.csv"});
 }
