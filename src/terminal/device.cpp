@@ -118,7 +118,7 @@ struct TerminalDevice::State {
   std::string cursorStyle;                  // "Ss": sets the cursor shape
   std::string cursorStyleReset;             // "Se"
   int cursorShape = 0;                      // shape last set; 0 none yet
-  int cursorVisibility = 0;                 // as last given to curs_set
+  int cursorVisibility = 0;                 // as last set: 0 hidden, 1 normal, 2 very visible
   std::deque<DecodedKey> pending;           // keys read ahead
   bool closed = false;                      // input ended
 
@@ -324,7 +324,6 @@ void TerminalDevice::State::startCurses(const std::string& type) {
   meta(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
-  setCursorVisibility(0);
   // The window's own size, should LINES and COLUMNS in the environment say
   // otherwise.
   fitToWindow();
@@ -372,6 +371,7 @@ void TerminalDevice::State::learnKeys() {
 void TerminalDevice::State::bufferOutput() {
   endwin();
   doupdate();
+  curs_set(0);  // hidden until a frame shows it
 }
 
 // What a crash or a second terminating signal writes: the terminal's own
@@ -447,9 +447,17 @@ void TerminalDevice::State::fillOutside(int top, int left, int rows, int columns
   }
 }
 
+// Within a frame the change goes out with the frame's last write; ncurses'
+// own curs_set() would write it at once, by itself.
 void TerminalDevice::State::setCursorVisibility(int visibility) {
   if (visibility == cursorVisibility) return;
-  curs_set(visibility);
+  static constexpr const char* kCapabilities[] = {"civis", "cnorm", "cvvis"};
+  const std::string bytes = withoutPadding(terminfoString(kCapabilities[visibility]));
+  if (bytes.empty()) {
+    curs_set(visibility);
+  } else {
+    queued += bytes;
+  }
   cursorVisibility = visibility;
 }
 
