@@ -45,14 +45,14 @@ const std::filesystem::path& scratchFile() {
 }
 
 // Record values as the selection sees them: rounded to single precision,
-// or none for a record it cannot compare.
+// or none for a record it cannot use (not a positive finite number).
 std::vector<std::optional<float>> recordValues(const std::uint8_t* file, std::size_t size, int length) {
   std::vector<std::optional<float>> values;
   for (std::size_t at = 0; at + static_cast<std::size_t>(length) <= size; at += static_cast<std::size_t>(length)) {
     std::uint64_t bits = 0;
     for (int i = 7; i >= 0; --i) bits = (bits << 8) | file[at + static_cast<std::size_t>(i)];
     const float value = static_cast<float>(std::bit_cast<double>(bits));
-    values.push_back(std::isfinite(value) ? std::optional<float>(value) : std::nullopt);
+    values.push_back(std::isfinite(value) && value > 0 ? std::optional<float>(value) : std::nullopt);
   }
   return values;
 }
