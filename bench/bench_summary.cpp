@@ -28,17 +28,14 @@ Spread spreadOf(std::vector<double> values) {
 }  // namespace
 
 void CollectingReporter::ReportRuns(const std::vector<Run>& reports) {
-  std::vector<Run> aggregates;
+  // A repeated benchmark shows only its mean, median and deviation; the
+  // table at the end gives the range.
+  std::vector<Run> shown;
   for (const Run& run : reports) {
-    if (run.run_type == Run::RT_Aggregate) {
-      aggregates.push_back(run);
-    } else {
-      runs_[nameOf(run)].push_back(run);
-    }
+    if (run.run_type != Run::RT_Aggregate) runs_[nameOf(run)].push_back(run);
+    if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) shown.push_back(run);
   }
-  // A repeated benchmark shows its mean, median and deviation; the table
-  // at the end gives the range.
-  ConsoleReporter::ReportRuns(aggregates.empty() ? reports : aggregates);
+  if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
 }
 
 std::optional<Spread> Results::seconds(const std::string& name) const {
