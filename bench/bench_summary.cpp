@@ -94,13 +94,18 @@ std::string duration(double seconds) {
   return printed(unit.perSecond == 1e9 ? "%.1f" : "%.2f", seconds * unit.perSecond) + " " + unit.name;
 }
 
+// Three significant digits or more, never an exponent.
+std::string plain(double value) {
+  return printed(value >= 100 ? "%.0f" : value >= 10 ? "%.1f" : "%.2f", value);
+}
+
 // The range of the repetitions in the unit of their median; nothing for
 // one repetition.
 std::string timeSpread(const Spread& s) {
   if (s.count < 2) return "-";
   const TimeUnit unit = unitFor(s.median);
-  return printed("%.3g", s.low * unit.perSecond) + "-" + printed("%.3g", s.high * unit.perSecond) + " " +
-         unit.name + printed(", %.0f runs", s.count);
+  return plain(s.low * unit.perSecond) + "-" + plain(s.high * unit.perSecond) + " " + unit.name +
+         printed(", %.0f runs", s.count);
 }
 
 std::string bytes(double count) { return printed("%.0f B", count); }

@@ -45,10 +45,16 @@ void timeToTitle(benchmark::State& state, const std::vector<std::string>& argv) 
 void StartToTitle(benchmark::State& state) { timeToTitle(state, {programPath()}); }
 BENCHMARK(StartToTitle)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// A file of the suite's own, removed at its end.
+struct ScratchFile {
+  std::string path;
+  ~ScratchFile() { std::remove(path.c_str()); }
+};
+
 // What the calculator has written when its title screen first stands, in
 // a file of its own for the printing program.
 const std::string& titleBytesFile() {
-  static const std::string file = [] {
+  static const ScratchFile file = [] {
     PtySession session({programPath()}, 25, 80);
     if (!session.readUntil([&] { return titleStands(session); }, 10s)) {
       throw std::runtime_error("the title screen never showed");
@@ -58,10 +64,9 @@ const std::string& titleBytesFile() {
     if (fd < 0) throw std::runtime_error("cannot make a scratch file");
     ::close(fd);
     std::ofstream(name, std::ios::binary) << session.output();
-    std::atexit([] { std::remove(titleBytesFile().c_str()); });
-    return std::string(name);
+    return ScratchFile{name};
   }();
-  return file;
+  return file.path;
 }
 
 void TitleBytesPrinted(benchmark::State& state) {

@@ -56,7 +56,6 @@ class BatchInterruption : public ::testing::Test {
   void SetUp() override {
     for (const fs::path& f : {bin_, tmp_, here_}) fs::create_directories(f);
   }
-  void TearDown() override { fs::remove_all(scratch_); }
 
   // The stand-in simulator: it notes its own and its child's process ids,
   // then waits for a child that sleeps (`seconds`).
@@ -106,7 +105,8 @@ class BatchInterruption : public ::testing::Test {
     return status;
   }
 
-  fs::path scratch_ = testing::uniqueTestPath("batch-interruption");
+  testing::ScratchDirectory directory_{"quarlent-batch-interruption"};
+  fs::path scratch_ = directory_.path();
   fs::path bin_ = scratch_ / "bin";
   fs::path tmp_ = scratch_ / "tmp";
   fs::path here_ = scratch_ / "here";

@@ -134,8 +134,8 @@ TEST(SweepCommand, PointsDesignedAtOnceGiveTheSameOutputAsOneByOne) {
 // the output gets the readable table; a file that cannot be written is
 // told with its reason, once.
 TEST(SweepCommand, CsvToAFile) {
-  const std::filesystem::path directory = testing::uniqueTestPath("sweep-csv");
-  std::filesystem::create_directories(directory);
+  const testing::ScratchDirectory scratch("quarlent-sweep-csv");
+  const std::filesystem::path& directory = scratch.path();
   std::ostringstream direct, ignored;
   ASSERT_EQ(runSweepCommand(sweep(10, 1000, 3), kTables, direct, ignored), kExitNormal);
 
@@ -154,7 +154,6 @@ TEST(SweepCommand, CsvToAFile) {
   std::ostringstream out2, err2;
   EXPECT_EQ(runSweepCommand(request, kTables, out2, err2), 1);
   EXPECT_EQ(err2.str(), "quarlent: cannot write " + request.csvFile->string() + ": No such file or directory\n");
-  std::filesystem::remove_all(directory);
 }
 
 // Only a run that oscillates has a frequency: the last cycles of one that

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/code_page_437.h"
+#include "support/temp_path.h"
 
 namespace quarlent {
 namespace {
@@ -23,14 +24,6 @@ using Bytes = std::vector<std::uint8_t>;
 // A fresh directory for one test's files.
 class FontFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("quarlent-font-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path write(const std::string& name, const Bytes& bytes) {
     fs::path file = dir_ / name;
     std::ofstream out(file, std::ios::binary);
@@ -38,7 +31,8 @@ class FontFiles : public ::testing::Test {
     return file;
   }
 
-  fs::path dir_;
+  testing::ScratchDirectory scratch_{"quarlent-font"};
+  fs::path dir_ = scratch_.path();
 };
 
 Bytes readAll(const fs::path& file) {

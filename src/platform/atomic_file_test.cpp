@@ -42,12 +42,8 @@ std::set<std::string> entries(const fs::path& directory) {
 }
 
 struct Scratch {
-  fs::path path = testing::uniqueTestPath("atomic");
-  Scratch() { fs::create_directories(path); }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
+  testing::ScratchDirectory directory{"quarlent-atomic"};
+  fs::path path = directory.path();
 };
 
 // Runs `body` in a child process (for limits and mounts that must not touch

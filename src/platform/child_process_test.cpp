@@ -43,9 +43,6 @@ bool goneSoon(pid_t pid) {
 
 class ChildProcess : public ::testing::Test {
  protected:
-  void SetUp() override { fs::create_directories(directory_); }
-  void TearDown() override { fs::remove_all(directory_); }
-
   // The process ids a stand-in wrote to its file, one a line.
   std::vector<pid_t> pids() {
     std::vector<pid_t> result;
@@ -54,7 +51,8 @@ class ChildProcess : public ::testing::Test {
     return result;
   }
 
-  fs::path directory_ = testing::uniqueTestPath("child");
+  testing::ScratchDirectory scratch_{"quarlent-child"};
+  fs::path directory_ = scratch_.path();
   fs::path log_ = directory_ / "child.log";
   fs::path pidFile_ = directory_ / "pids";
 };

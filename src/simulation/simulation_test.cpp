@@ -83,8 +83,8 @@ TEST(TransistorModels, MeetTheirDatasheetFigures) {
     double hfe;  // the geometric middle of the datasheet's hfe range at 1 mA
     double ftHz;
   } cases[] = {{false, 900, 50e6}, {true, 475, 40e6}};
-  const auto directory = testing::uniqueTestPath("models");
-  std::filesystem::create_directories(directory);
+  const testing::ScratchDirectory scratch("quarlent-models");
+  const std::filesystem::path& directory = scratch.path();
   for (const Case& c : cases) {
     const TransistorModel& model = transistorModel(c.pnp);
     SCOPED_TRACE(model.name);
@@ -116,7 +116,6 @@ TEST(TransistorModels, MeetTheirDatasheetFigures) {
     EXPECT_NEAR(halfMilliamp, 0.5e-3, 0.02e-3);
     EXPECT_NEAR(h21 * 20e6 / c.ftHz, 1, 0.05) << "fT at 0.5 mA";
   }
-  std::filesystem::remove_all(directory);
 }
 
 TEST(Simulation, WithoutC3TheLoopIsOpenAndNothingOscillates) {
@@ -139,10 +138,7 @@ class SimulationFailure : public ::testing::Test {
  protected:
   void SetUp() override {
     circuit_ = oscillatorCircuit(design(1000, 10000, false));
-    directory_ = testing::uniqueTestPath("quarlent-simulation-failure");
-    std::filesystem::create_directories(directory_);
   }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
 
   // A stand-in for the simulator: a shell script with this body.
   std::string script(const std::string& name, const std::string& body) {
@@ -153,7 +149,8 @@ class SimulationFailure : public ::testing::Test {
   }
 
   OscillatorCircuit circuit_;
-  std::filesystem::path directory_;
+  testing::ScratchDirectory scratch_{"quarlent-simulation-failure"};
+  std::filesystem::path directory_ = scratch_.path();
 };
 
 TEST_F(SimulationFailure, EachWayOfFailingSaysWhat) {

@@ -39,10 +39,10 @@ class WorkFolder : public ::testing::Test {
     } else {
       unsetenv("TMPDIR");
     }
-    fs::remove_all(scratch_);
   }
 
-  fs::path scratch_ = testing::uniqueTestPath("work-folder");
+  testing::ScratchDirectory directory_{"quarlent-work-folder"};
+  fs::path scratch_ = directory_.path();
   fs::path standIn_ = scratch_ / "simulator";
   std::optional<std::string> saved_;
   fs::path previous_;
