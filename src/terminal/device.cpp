@@ -132,7 +132,7 @@ struct TerminalDevice::State {
   GraphicsProtocol chooseProtocol(GraphicsChoice choice);
   CellPixels cellPixels() const;
   PicturePlacement placement() const;
-  TerminalAnswers askTheTerminal() const;
+  TerminalAnswers askTheTerminal(const std::string& type) const;
   std::string typeForColours(const std::string& type) const;
   void startCurses(const std::string& type);
   void startColours();
@@ -167,7 +167,7 @@ void TerminalDevice::State::takeOver() {
   const std::string type = checkTerminalType();
   armSignals();
   protocol = chooseProtocol(choice);
-  answers = askTheTerminal();
+  answers = askTheTerminal(type);
   utf8 = chooseCharacters();
   startCurses(typeForColours(type));
   bufferOutput();
@@ -266,8 +266,10 @@ CellPixels TerminalDevice::State::cellPixels() const {
 PicturePlacement TerminalDevice::State::placement() const { return placePicture(protocol, cellPixels(), LINES); }
 
 // Asked while the user's screen still shows, before ncurses reads keys.
-TerminalAnswers TerminalDevice::State::askTheTerminal() const {
-  if (silent) return {};
+// Not asked: a terminal that kept silent already, and the Linux console,
+// which would print parts of the questions it does not know.
+TerminalAnswers TerminalDevice::State::askTheTerminal(const std::string& type) const {
+  if (silent || type == "linux" || type.rfind("linux-", 0) == 0) return {};
   termios raw = original;
   cfmakeraw(&raw);
   tcsetattr(options.inputFd, TCSANOW, &raw);
@@ -285,7 +287,9 @@ TerminalAnswers TerminalDevice::State::askTheTerminal() const {
 // outside, so there only the multiplexer's own answers count.
 std::string TerminalDevice::State::typeForColours(const std::string& type) const {
   const int own = terminfoColours(type);
-  const bool multiplexer = type.rfind("screen", 0) == 0 || type.rfind("tmux", 0) == 0;
+  const TerminalEnvironment environment = currentTerminalEnvironment();
+  const bool multiplexer = type.rfind("screen", 0) == 0 || type.rfind("tmux", 0) == 0 || environment.insideTmux ||
+                           environment.insideScreen;
   const char* colourTerm = std::getenv("COLORTERM");
   const bool saysDirect = !multiplexer && colourTerm != nullptr &&
                           (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);

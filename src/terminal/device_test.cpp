@@ -430,6 +430,18 @@ TEST(TerminalDeviceScreen, ColoursTheTerminalSaysItShows) {
   }
 }
 
+// The Linux console prints what it does not know of a string sequence: it
+// is asked nothing beyond what the graphics need.
+TEST(TerminalDeviceScreen, TheLinuxConsoleIsNotAskedWhatItWouldPrint) {
+  EmulatedTerminal terminal(25, 80);
+  terminal.send("\x1b[?6c");
+  TerminalDevice device(terminal.options("linux", "cells", milliseconds(2000)));
+  const std::string sent = terminal.pump();
+  for (const char* question : {"\x1b]4;", "\x1bP$q", "$p"}) EXPECT_EQ(sent.find(question), std::string::npos);
+  terminal.send("k");
+  EXPECT_EQ(device.readKey(milliseconds(5000)).key, Key::character('k'));
+}
+
 // Where the terminal knows synchronised output, each frame is held back
 // until it is whole: begun before ncurses' update, ended after all of it.
 TEST(TerminalDeviceScreen, FramesHeldBackWhereTheTerminalCanHoldThem) {
