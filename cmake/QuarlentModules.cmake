@@ -31,11 +31,14 @@ endfunction()
 
 # How the code of a test program is built. The code it tests, in the
 # module libraries, is built as the build type says; the test code itself
-# is not optimised: optimising its long tables of cases took most of a
-# plain build's time and tests nothing. The test framework's headers are
-# compiled once, in q_test_headers, for all the test programs.
+# is neither optimised nor given debug information: optimising its long
+# tables of cases took most of a plain build's time, and the two together
+# a quarter of a sanitizer build's, testing nothing. (Failures still name
+# the test's file and line; sanitizer reports give the library's lines.)
+# The test framework's headers are compiled once, in q_test_headers, for
+# all the test programs.
 function(quarlent_test_build target)
-  target_compile_options(${target} PRIVATE -O0)
+  target_compile_options(${target} PRIVATE -O0 -g0)
 endfunction()
 
 if(BUILD_TESTING)

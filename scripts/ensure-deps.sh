@@ -17,12 +17,13 @@
 set -euo pipefail
 
 # Building and running: make and the compiler, the libraries the program
-# links, the console font its glyphs are made from at build time, and the
-# simulator it runs for the simulation check.
+# links, the console font its glyphs are made from at build time, the
+# simulator it runs for the simulation check, and the terminal descriptions
+# beyond the few of a minimal system (the direct-colour ones among them).
 run_packages=(
   make g++ cmake pkg-config
   libncurses-dev libcli11-dev nlohmann-json3-dev libpng-dev libsixel-dev
-  console-setup-linux ngspice
+  console-setup-linux ngspice ncurses-term
 )
 # The tests: GoogleTest, libvterm (the pseudo-terminal sessions read back),
 # the locale sources (a test compiles a Latin-1 locale),
