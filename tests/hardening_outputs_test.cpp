@@ -20,10 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::set<std::string> entries(const fs::path& directory) {
   std::set<std::string> names;
@@ -50,7 +46,7 @@ ProgramRun runProgram(const fs::path& directory, const std::string& arguments, c
   script += "exec timeout 30 '" + kProgram + "' " + arguments + " >" + stdoutPath + " 2>'" + err.string() + "'";
   const std::string command = "bash -c \"" + script + "\"";
   const int raw = std::system(command.c_str());
-  ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(err)};
+  ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(err)};
   fs::remove(err);
   return run;
 }
@@ -97,7 +93,7 @@ TEST(Outputs, AFileThatCannotBeWrittenLeavesItsPathAsItWas) {
     std::ofstream(dir / "keep") << kOld;
     return std::string("keep");
   };
-  auto kept = [&](const fs::path& dir) { EXPECT_EQ(readBytes(dir / "keep"), kOld); };
+  auto kept = [&](const fs::path& dir) { EXPECT_EQ(readFile(dir / "keep"), kOld); };
   const std::vector<Case> cases{
       {"--png to a full device", [](const fs::path&) { return std::string("/dev/full"); }, kDesign + " --png", 0,
        "cannot write /dev/full: No space left on device",
@@ -155,7 +151,7 @@ TEST(Outputs, TheSizeLimitSignalLeavesNothingBehind) {
     std::ofstream(scratch.path() / "keep") << "what was there before";
     const ProgramRun run = runProgram(scratch.path(), options, "/dev/null", 2, true);
     EXPECT_NE(run.status, 0);
-    EXPECT_EQ(readBytes(scratch.path() / "keep"), "what was there before");
+    EXPECT_EQ(readFile(scratch.path() / "keep"), "what was there before");
     EXPECT_EQ(entries(scratch.path()), std::set<std::string>{"keep"});
   }
 }
@@ -170,7 +166,7 @@ TEST(Outputs, ASymbolicLinkLeadsThePictureToItsFile) {
   const ProgramRun run = runProgram(scratch.path(), kDesign + " --png link.png", "/dev/null");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_symlink(scratch.path() / "link.png"));
-  EXPECT_EQ(readBytes(scratch.path() / "pictures" / "old.png").substr(1, 3), "PNG");
+  EXPECT_EQ(readFile(scratch.path() / "pictures" / "old.png").substr(1, 3), "PNG");
   EXPECT_EQ(entries(scratch.path() / "pictures"), std::set<std::string>{"old.png"});
 }
 
@@ -195,7 +191,7 @@ TEST(Outputs, AFileKeepsTheOutputQuietUnlessAsked) {
     const ProgramRun run = runProgram(scratch.path(), c.arguments, "out.txt");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const std::string out = readBytes(scratch.path() / "out.txt");
+    const std::string out = readFile(scratch.path() / "out.txt");
     EXPECT_EQ(out.substr(0, std::string(c.printed).size()), c.printed);
     if (std::string(c.printed).empty()) {
       EXPECT_EQ(out, "");

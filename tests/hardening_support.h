@@ -1,8 +1,8 @@
 #pragma once
 // What the hardening tests share: the built program, its screens reached in
 // a pseudo-terminal, the terminal settings a fresh terminal has, scratch
-// directories (support/temp_path.h), and what /proc tells about a running
-// program.
+// directories and files read whole (support/), and what /proc tells about
+// a running program.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/read_file.h"
 #include "support/temp_path.h"
 #include "support/terminal_checks.h"
 

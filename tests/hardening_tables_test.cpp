@@ -29,10 +29,6 @@ namespace fs = std::filesystem;
 
 // ---- The tables and ways of spoiling them ------------------------------------
 
-std::string readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void writeBytes(const fs::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -45,7 +41,7 @@ int recordLengthOf(const fs::path& file) {
 
 // Record n (1-based) gets `value` in its first 8 bytes, little endian.
 void setValue(const fs::path& file, int n, double value) {
-  std::string bytes = readBytes(file);
+  std::string bytes = readFile(file);
   const std::size_t at = static_cast<std::size_t>((n - 1) * recordLengthOf(file));
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
@@ -54,7 +50,7 @@ void setValue(const fs::path& file, int n, double value) {
 }
 
 void swapRecords(const fs::path& file, int a, int b) {
-  std::string bytes = readBytes(file);
+  std::string bytes = readFile(file);
   const auto length = static_cast<std::size_t>(recordLengthOf(file));
   std::swap_ranges(bytes.begin() + static_cast<long>((a - 1) * length),
                    bytes.begin() + static_cast<long>(a * length), bytes.begin() + static_cast<long>((b - 1) * length));
@@ -87,17 +83,17 @@ const std::vector<BadTable>& badTables() {
   const double inf = std::numeric_limits<double>::infinity();
   static const std::vector<BadTable> cases{
       {"empty", kCapacitorTableName, [](const fs::path& f) { writeBytes(f, ""); }, "Table holds no value"},
-      {"partial record only", kResistorTableName, [](const fs::path& f) { writeBytes(f, readBytes(f).substr(0, 5)); },
+      {"partial record only", kResistorTableName, [](const fs::path& f) { writeBytes(f, readFile(f).substr(0, 5)); },
        "Table holds no value"},
       {"partial capacitor record", kCapacitorTableName,
-       [](const fs::path& f) { writeBytes(f, readBytes(f).substr(0, 11)); }, "Table holds no value"},
+       [](const fs::path& f) { writeBytes(f, readFile(f).substr(0, 11)); }, "Table holds no value"},
       {"not ascending", kCapacitorTableName, [](const fs::path& f) { swapRecords(f, 2, 3); },
        "Table values not in ascending order"},
       {"not ascending resistors", kResistorTableName, [](const fs::path& f) { swapRecords(f, 10, 11); },
        "Table values not in ascending order"},
       {"falling order", kCapacitorTableName,
        [](const fs::path& f) {
-         const std::string bytes = readBytes(f);
+         const std::string bytes = readFile(f);
          std::string reversed;
          for (std::size_t at = bytes.size(); at >= kCapacitorRecordLength; at -= kCapacitorRecordLength) {
            reversed += bytes.substr(at - kCapacitorRecordLength, kCapacitorRecordLength);
@@ -106,7 +102,7 @@ const std::vector<BadTable>& badTables() {
        },
        "Table values not in ascending order"},
       {"a single record", kResistorTableName,
-       [](const fs::path& f) { writeBytes(f, readBytes(f).substr(0, kResistorRecordLength)); },
+       [](const fs::path& f) { writeBytes(f, readFile(f).substr(0, kResistorRecordLength)); },
        "Table holds only one value"},
       {"NaN first", kResistorTableName, [nan](const fs::path& f) { setValue(f, 1, nan); }, "Bad table value"},
       {"infinity inside", kCapacitorTableName, [inf](const fs::path& f) { setValue(f, 5, inf); }, "Bad table value"},
@@ -265,7 +261,7 @@ CommandResult run(const std::vector<std::string>& words, const fs::path& scratch
   const fs::path out = scratch / "stdout", err = scratch / "stderr";
   const std::string command = "timeout 20 " + shellWords(words) + ">'" + out.string() + "' 2>'" + err.string() + "'";
   const int raw = std::system(command.c_str());
-  return CommandResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(out), readBytes(err)};
+  return CommandResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
 }
 
 TEST(BadTables, BatchDesignSaysWhichTableAndWhyOnOneLine) {

@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "simulation/tolerance_analysis.h"
+#include "support/processes.h"
+#include "support/read_file.h"
 #include "support/temp_path.h"
 
 namespace quarlent {
@@ -25,31 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Gone, or a zombie that its new parent has yet to reap: nothing runs.
-bool gone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
-template <typename Condition>
-bool within(std::chrono::milliseconds limit, const Condition& condition) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using testing::processGone;
+using testing::readFile;
+using testing::within;
 
 class BatchInterruption : public ::testing::Test {
  protected:
@@ -147,7 +127,7 @@ TEST_F(BatchInterruption, NothingIsLeftAndTheProgramEndsByTheSignal) {
     ASSERT_NE(status, -1) << "the program did not end";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "wait status " << status;
     EXPECT_EQ(readFile(errors_), "") << "it ends before it reports";
-    for (pid_t pid : recordedPids()) EXPECT_TRUE(within(5s, [&] { return gone(pid); })) << "process " << pid;
+    for (pid_t pid : recordedPids()) EXPECT_TRUE(within(5s, [&] { return processGone(pid); })) << "process " << pid;
     EXPECT_TRUE(fs::is_empty(tmp_)) << "a work folder is left";
     EXPECT_TRUE(fs::is_empty(here_));
     fs::remove_all(tmp_);

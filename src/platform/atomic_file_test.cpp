@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "support/read_file.h"
 #include "support/temp_path.h"
 
 namespace quarlent {
@@ -24,10 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::readFile;
 
 void makeFile(const fs::path& file, const std::string& content, fs::perms perms = fs::perms::owner_read |
                                                                                    fs::perms::owner_write) {

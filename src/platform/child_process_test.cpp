@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "platform/parallel_for.h"
+#include "support/processes.h"
+#include "support/read_file.h"
 #include "support/temp_path.h"
 
 namespace quarlent {
@@ -19,26 +21,12 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Gone, or a zombie that its new parent has yet to reap: nothing runs.
-bool gone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
+using testing::processGone;
+using testing::readFile;
 
 // A SIGKILL is delivered at once but a process takes a moment to go.
 bool goneSoon(pid_t pid) {
-  for (int i = 0; i < 500 && !gone(pid); ++i) std::this_thread::sleep_for(milliseconds(10));
-  return gone(pid);
+  return testing::within(seconds(5), [&] { return processGone(pid); });
 }
 
 class ChildProcess : public ::testing::Test {
