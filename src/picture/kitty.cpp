@@ -65,8 +65,10 @@ bool writePng(png_structp png, png_infop info, const PictureImage& image, const 
   png_set_PLTE(png, info, colours, static_cast<int>(image.palette.size()));
   // Paletted rows gain nothing from filters; the runs deflate best as they are.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 9);
-  png_set_compression_mem_level(png, 9);
+  // Level 6 against 9 measured 3.6 against 18.9 ms for the results
+  // screen, for 8.1 against 6.7 KB: sent to a terminal the smaller image
+  // arrives sooner only over a link slower than about 0.75 Mbit/s.
+  png_set_compression_level(png, 6);
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) png_write_row(png, packed + static_cast<std::size_t>(y) * rowBytes(image));
   png_write_end(png, nullptr);
