@@ -144,6 +144,42 @@ TEST(EndToEnd, WholePassInCellModeThenAnotherThenNo) {
   expectTerminalRestored(s);
 }
 
+// The schematic in terminal symbols, with braille and without: each
+// transistor shows its own emitter arrow, and without braille nothing of
+// it is left (the ohm sign shows as O).
+TEST(EndToEnd, CellSymbolsShowTheEmitterArrow) {
+  const struct {
+    const char* graphics;
+    char32_t npn, pnp;
+    const char* ohms;
+  } cases[] = {{"cells", U'\u25E2', U'\u25E4', "100 K\u03A9"}, {"blocks", U'v', U'^', "100 KO"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.graphics);
+    PtySession s({kProgram, "--graphics", c.graphics}, 30, 80);
+    ASSERT_TRUE(s.waitForText(25, "Press <ENTER> to continue.")) << s.screenText();
+    s.send("\r1000\r\r\r");
+    ASSERT_TRUE(s.waitUntil([&] { return s.rowText(28).find("Do another Y/N") != std::string::npos; }))
+        << s.screenText();
+    EXPECT_EQ(s.glyph(13, 26), c.npn);
+    EXPECT_NE(s.rowText(3).find(c.ohms), std::string::npos) << s.rowText(3);
+    if (std::string(c.graphics) == "blocks") {
+      for (int row = 1; row <= 30; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+          ASSERT_FALSE(s.glyph(row, column) >= 0x2800 && s.glyph(row, column) <= 0x28FF) << row << "," << column;
+        }
+      }
+    }
+    s.send("y");
+    ASSERT_TRUE(s.waitForText(8, "Frequency (in Hertz)=")) << s.screenText();
+    s.send("1000\r\rp\r");
+    ASSERT_TRUE(s.waitUntil([&] { return s.rowText(15).find("2N5087") != std::string::npos; })) << s.screenText();
+    EXPECT_EQ(s.glyph(12, 24), c.pnp);
+    EXPECT_NE(s.glyph(13, 26), c.npn);
+    s.send("n");
+    EXPECT_EQ(s.waitExit(), std::optional<int>(0));
+  }
+}
+
 TEST(EndToEnd, WithoutATerminalItSaysSoAndExitsWithStatus2) {
   const std::string command = kProgram + " </dev/null 2>&1 >/dev/null";
   FILE* pipe = popen(command.c_str(), "r");

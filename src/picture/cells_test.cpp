@@ -3,9 +3,14 @@
 // braille, uniform cells as blanks in their colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "graphics/code_page_437.h"
 #include "graphics/graphics_surface.h"
@@ -46,6 +51,17 @@ std::size_t estimatedCellBytes(const CellPicture& picture) {
 }
 
 void fillBlue(TextConsole& console) { console.floodFill(0, 0, 1, 15); }
+
+// A ground mark on the blue field, its wire coming from above.
+void groundMark(TextConsole& console, int x, int y) {
+  fillBlue(console);
+  console.plotPoint(x, y - 40);
+  console.drawTurtle("D40");
+  for (const auto& [dy, move, from] : {std::tuple{0, "R20", 10}, std::tuple{5, "R14", 7}, std::tuple{10, "R8", 4}}) {
+    console.plotPoint(x - from, y + dy);
+    console.drawTurtle(move);
+  }
+}
 
 void line(TextConsole& console, int x, int y, const char* move) {
   console.plotPoint(x, y);
@@ -136,12 +152,12 @@ TEST(RenderCellPicture, OneCellOfEachKind) {
          line(c, 0, 40, "R639");
        },
        3, 30, {U'\u2500', 0, 1}},
-      {"ring: braille dots of the blocks it touches",
+      {"circle of radius 5: braille dots of the blocks it touches",
        [](TextConsole& c) {
          fillBlue(c);
-         c.drawCircle(100, 100, 2);  // x 98..102, y 98..102: dot rows 0 and 1
+         c.drawCircle(100, 104, 5);  // x 95..105, y 99..109
        },
-       7, 13, {U'\u281B', 15, 1}},
+       7, 13, {U'\u28DF', 15, 1}},
       {"two parallel wires right through: a double line",
        [](TextConsole& c) {
          fillBlue(c);
@@ -198,6 +214,118 @@ TEST(RenderCellPicture, OneCellOfEachKind) {
   }
 }
 
+// A mark too small for the strokes of a cell gets a symbol of its own, in
+// both sets of symbols; the wires through it stay wires.
+TEST(RenderCellPicture, MarksHaveSymbolsOfTheirOwn) {
+  const auto crossing = [](TextConsole& c) {
+    fillBlue(c);
+    line(c, 0, 175, "R639");
+    line(c, 100, 0, "D479");
+  };
+  const auto transistor = [](TextConsole& c, bool pnp) {
+    fillBlue(c);
+    c.drawCircle(200, 175, 20);
+    line(c, 190, 165, "D20");
+    line(c, 190, 175, "L140");
+    test::drawEmitter(c, pnp);
+  };
+  const struct {
+    const char* name;
+    std::function<void(TextConsole&)> draw;
+    int row, column;
+    char32_t braille, blocks;
+  } cases[] = {
+      {"junction dot where wires cross", [&](TextConsole& c) { crossing(c), c.drawCircle(100, 175, 2); }, 11, 13,
+       U'\u25CF', U'\u25C6'},
+      {"below the dot the wire alone", [&](TextConsole& c) { crossing(c), c.drawCircle(100, 175, 2); }, 12, 13,
+       U'\u2502', U'\u2502'},
+      {"junction dot alone", [](TextConsole& c) { fillBlue(c), c.drawCircle(100, 100, 2); }, 7, 13, U'\u25CF',
+       U'\u25C6'},
+      {"terminal ring at a lead's end",
+       [](TextConsole& c) {
+         fillBlue(c);
+         c.drawCircle(100, 51, 3);
+         line(c, 100, 55, "D30");
+       },
+       4, 13, U'\u25CB', U'o'},
+      // Ground at (100, 295): bars at y 295 and 300 in row 19, 305 in row 20.
+      {"ground: the wire onto two bars", [](TextConsole& c) { groundMark(c, 100, 295); }, 19, 13, U'\u2567', U'\u2534'},
+      {"ground: the top bar's left end", [](TextConsole& c) { groundMark(c, 100, 295); }, 19, 12, U'\u2576', U'\u2500'},
+      {"ground: its right end", [](TextConsole& c) { groundMark(c, 100, 295); }, 19, 14, U'\u2574', U'\u2500'},
+      {"ground: the short bar below", [](TextConsole& c) { groundMark(c, 100, 295); }, 20, 13, U'\u2594', U'\u00AF'},
+      // Ground at (265, 415): the top bar ends row 26, two bars in row 27.
+      {"ground on a row's last line", [](TextConsole& c) { groundMark(c, 265, 415); }, 26, 34, U'\u2534', U'\u2534'},
+      {"ground: a whole cell of its top bar", [](TextConsole& c) { groundMark(c, 265, 415); }, 26, 33, U'\u2500',
+       U'\u2500'},
+      {"ground: two bars below", [](TextConsole& c) { groundMark(c, 265, 415); }, 27, 34, U'\u2550', U'='},
+      {"NPN: the arrow at the emitter's end points out", [&](TextConsole& c) { transistor(c, false); }, 13, 26,
+       U'\u25E2', U'v'},
+      {"PNP: the arrow at the base points in", [&](TextConsole& c) { transistor(c, true); }, 12, 24, U'\u25E4', U'^'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::GraphicsConsole g;
+    c.draw(g.console);
+    const PictureCell braille = at(renderCellPicture(g.console), c.row, c.column);
+    const PictureCell blocks = at(renderCellPicture(g.console, CellSymbols::kBlocks), c.row, c.column);
+    EXPECT_EQ(braille.glyph, c.braille) << std::hex << "U+" << static_cast<std::uint32_t>(braille.glyph);
+    EXPECT_EQ(blocks.glyph, c.blocks) << std::hex << "U+" << static_cast<std::uint32_t>(blocks.glyph);
+    EXPECT_EQ(int{braille.fg}, 15);
+    EXPECT_EQ(int{braille.bg}, 1);
+  }
+}
+
+// The two transistors differ in their arrows alone, and the arrows show.
+TEST(RenderCellPicture, NpnAndPnpLookDifferent) {
+  for (const CellSymbols symbols : {CellSymbols::kBraille, CellSymbols::kBlocks}) {
+    SCOPED_TRACE(symbols == CellSymbols::kBraille ? "braille" : "blocks");
+    test::GraphicsConsole npn;
+    test::GraphicsConsole pnp;
+    test::drawResultsScene(npn.console, false);
+    test::drawResultsScene(pnp.console, true);
+    const CellPicture a = renderCellPicture(npn.console, symbols);
+    const CellPicture b = renderCellPicture(pnp.console, symbols);
+    std::vector<int> differing;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (!(a[i] == b[i])) differing.push_back(static_cast<int>(i));
+    }
+    EXPECT_FALSE(differing.empty());
+    for (int i : differing) {
+      const int row = i / 80 + 1;
+      const int column = i % 80 + 1;
+      EXPECT_TRUE(row >= 11 && row <= 13 && column >= 23 && column <= 27) << "row " << row << ", column " << column;
+    }
+    EXPECT_NE(at(a, 13, 26).glyph, at(b, 13, 26).glyph);
+  }
+}
+
+// Without braille: nothing but Latin-1 text, the eleven single-line
+// symbols and the diamond; the ohm sign by O; a resistor's zigzag as a
+// column of > and < in its lead's cells.
+TEST(RenderCellPicture, BlocksNeedOnlyWhatFontsWithoutBrailleHave) {
+  test::GraphicsConsole g;
+  test::drawResultsScene(g.console);
+  g.console.moveCursor(20, 70);
+  g.console.printText(std::string(" 4.7 K") + static_cast<char>(234));
+  const CellPicture picture = renderCellPicture(g.console, CellSymbols::kBlocks);
+  const std::u32string_view allowed = U"\u2500\u2502\u250C\u2510\u2514\u2518\u251C\u2524\u252C\u2534\u253C\u25C6";
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    const char32_t glyph = picture[i].glyph;
+    const bool latin1 = glyph >= 0x20 && glyph <= 0xFF && glyph != 0x7F;
+    EXPECT_TRUE(latin1 || allowed.find(glyph) != std::u32string_view::npos)
+        << "row " << i / 80 + 1 << ", column " << i % 80 + 1 << ": U+" << std::hex << static_cast<std::uint32_t>(glyph);
+  }
+  std::string value;
+  for (int column = 70; column <= 76; ++column) appendUtf8(value, at(picture, 20, column).glyph);
+  EXPECT_EQ(value, " 4.7 KO");
+  // R3: its lead at x 300 (column 38), the zigzag over y 170 ... 230.
+  std::string zigzag;
+  for (int row = 11; row <= 15; ++row) appendUtf8(zigzag, at(picture, row, 38).glyph);
+  EXPECT_EQ(zigzag, "\u2502><>\u2502");
+  EXPECT_EQ(at(picture, 13, 37).glyph, U' ') << "the zigzag's swing is in the symbol";
+  EXPECT_EQ(at(picture, 13, 39).glyph, U' ');
+}
+
 class ResultsPicture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -208,17 +336,33 @@ class ResultsPicture : public ::testing::Test {
   CellPicture picture;
 };
 
+bool isMarkSymbol(char32_t glyph) {
+  return std::u32string_view(U"\u25CF\u25CB\u2567\u2534\u2576\u2574\u2594\u2581\u2550\u25E2\u25E3\u25E4\u25E5")
+             .find(glyph) != std::u32string_view::npos;
+}
+
 // No stroke is lost and nothing appears where nothing was drawn: a cell
-// shows a symbol exactly when its pixels are not all of one colour.
+// shows a symbol exactly when its pixels are not all of one colour, or
+// else its strokes are the edge of a mark shown in a cell beside it.
 TEST_F(ResultsPicture, EveryCellWithStrokesShowsASymbol) {
   const GraphicsSurface& surface = g.console.surface();
+  auto symbolAround = [&](int row, int column) {
+    for (int r = std::max(row - 1, 1); r <= std::min(row + 1, 30); ++r) {
+      for (int c = std::max(column - 1, 1); c <= std::min(column + 1, 80); ++c) {
+        if (isMarkSymbol(at(picture, r, c).glyph)) return true;
+      }
+    }
+    return false;
+  };
   for (int row = 1; row <= GraphicsSurface::kTextRows; ++row) {
     for (int column = 1; column <= GraphicsSurface::kTextColumns; ++column) {
       if (g.console.cell(row, column).printed) continue;
       const std::uint8_t first = surface.pixel(8 * (column - 1), 16 * (row - 1));
       bool uniform = true;
       for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 8; ++x) uniform = uniform && surface.pixel(8 * (column - 1) + x, 16 * (row - 1) + y) == first;
+        for (int x = 0; x < 8; ++x) {
+          uniform = uniform && surface.pixel(8 * (column - 1) + x, 16 * (row - 1) + y) == first;
+        }
       }
       const PictureCell& cell = at(picture, row, column);
       SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column));
@@ -226,7 +370,7 @@ TEST_F(ResultsPicture, EveryCellWithStrokesShowsASymbol) {
         EXPECT_EQ(cell.glyph, U' ');
         EXPECT_EQ(int{cell.bg}, int{first});
       } else {
-        EXPECT_NE(cell.glyph, U' ');
+        EXPECT_TRUE(cell.glyph != U' ' || symbolAround(row, column));
         EXPECT_NE(cell.glyph, U'\u2800');
       }
     }

@@ -75,7 +75,8 @@ TEST(GraphicsQuestions, NoKittyQueryWhereItWouldShowOrStay) {
     EXPECT_EQ(text.find("\x1b_"), c.kitty ? 0 : std::string::npos) << "no APC string at all";
     EXPECT_TRUE(text.ends_with(kAttributesQuery)) << "the attributes last: their reply ends the wait";
   }
-  EXPECT_EQ(questionText({true, true}), std::string(kKittyQuery) + std::string(kSizeQueries) + std::string(kAttributesQuery));
+  EXPECT_EQ(questionText({true, true}),
+            std::string(kKittyQuery) + std::string(kSizeQueries) + std::string(kAttributesQuery));
   EXPECT_EQ(questionText({false, false}), kAttributesQuery);
 }
 
@@ -124,7 +125,8 @@ TEST(GraphicsAnswers, RepliesOfEachKindOfTerminal) {
 TEST(AskGraphicsQuestions, AsksThenReadsUntilTheAttributes) {
   FakeTerminal terminal;
   terminal.reply("\x1b[4;390;480t\x1b[6;13;6t\x1b[?63;1;2;4c");
-  const GraphicsAnswers answers = askGraphicsQuestions(terminal.programSide(), terminal.programSide(), {false, true}, 5s);
+  const int fd = terminal.programSide();
+  const GraphicsAnswers answers = askGraphicsQuestions(fd, fd, {false, true}, 5s);
   EXPECT_EQ(terminal.received(), std::string(kSizeQueries) + std::string(kAttributesQuery));
   EXPECT_TRUE(answers.complete);
   EXPECT_TRUE(answers.sixel);
@@ -139,14 +141,16 @@ TEST(AskGraphicsQuestions, TheAttributesReplyEndsTheWait) {
     FakeTerminal terminal;
     terminal.reply(std::string(kKittyOk) + "\x1b[?62;22c");
     const Clock::time_point start = Clock::now();
-    const GraphicsAnswers answers = askGraphicsQuestions(terminal.programSide(), terminal.programSide(), {true, false}, 30s);
+    const int fd = terminal.programSide();
+    const GraphicsAnswers answers = askGraphicsQuestions(fd, fd, {true, false}, 30s);
     EXPECT_LT(Clock::now() - start, 10s) << "waited for the whole timeout";
     EXPECT_TRUE(answers.kittyGraphics);
   }
   {
     FakeTerminal terminal;
     const Clock::time_point start = Clock::now();
-    const GraphicsAnswers answers = askGraphicsQuestions(terminal.programSide(), terminal.programSide(), {true, true}, 100ms);
+    const int fd = terminal.programSide();
+    const GraphicsAnswers answers = askGraphicsQuestions(fd, fd, {true, true}, 100ms);
     EXPECT_GE(Clock::now() - start, 100ms);
     EXPECT_FALSE(answers.complete);
   }

@@ -15,7 +15,10 @@ class GraphicsSurface;
 class TextConsole;
 struct PictureImage;
 
-enum class GraphicsProtocol { kCells, kSixel, kKitty };
+// kCells and kBlocks show the graphics screen in the terminal's cells
+// (renderCellPicture with CellSymbols::kBraille or kBlocks), kSixel and
+// kKitty as pixels.
+enum class GraphicsProtocol { kCells, kBlocks, kSixel, kKitty };
 
 // The picture as one sixel image (DCS ... ST), ready to be written at the
 // cursor. Register n is palette index n; each pixel keeps its index exactly
@@ -39,11 +42,17 @@ struct PictureCell {
 
 using CellPicture = std::array<PictureCell, 80 * 30>;
 
+// The symbols a cell picture may use besides printed text.
+enum class CellSymbols {
+  kBraille,  // box drawing, braille and a few geometric shapes
+  kBlocks,   // only what fonts without braille have (cells.cpp)
+};
+
 // The graphics screen as 80 x 30 terminal cells: printed characters as
 // themselves in their colours, everything else from the pixels beneath,
-// drawn with block, box or braille symbols so the circuit is recognisable.
-// Row r, column c (1-based) is element (r - 1) * 80 + (c - 1). Meant for
-// the graphics mode; the same input always gives the same picture.
-CellPicture renderCellPicture(const TextConsole& console);
+// drawn in `symbols` so the circuit is recognisable. Row r, column c
+// (1-based) is element (r - 1) * 80 + (c - 1). Meant for the graphics mode;
+// the same input always gives the same picture.
+CellPicture renderCellPicture(const TextConsole& console, CellSymbols symbols = CellSymbols::kBraille);
 
 }  // namespace quarlent

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace quarlent::test {
 
@@ -52,7 +53,20 @@ void label(TextConsole& console, int row, int column, const std::string& text, b
 
 }  // namespace
 
-void drawResultsScene(TextConsole& console) {
+void drawEmitter(TextConsole& console, bool pnp) {
+  run(console, 190, 180, {"F15", "D30"});
+  if (pnp) {
+    run(console, 190, 180, {"R4"});
+    return;
+  }
+  run(console, 205, 195, {"U5"});
+  run(console, 205, 195, {"L5"});
+  for (const auto& [x, y] : {std::pair{204, 193}, std::pair{204, 192}, std::pair{203, 194}, std::pair{202, 194}}) {
+    console.plotPoint(x, y);
+  }
+}
+
+void drawResultsScene(TextConsole& console, bool pnp) {
   console.setForeground(15);
   console.drawBox(1, 18, 638, 463);
   console.floodFill(2, 19, 1, 15);
@@ -62,6 +76,7 @@ void drawResultsScene(TextConsole& console) {
 
   console.drawCircle(200, 175, 20);
   run(console, 190, 165, {"D20"});
+  drawEmitter(console, pnp);
   run(console, 190, 175, {"L140"});
   console.plotPoint(100, 175);
   console.drawTurtle("U30");

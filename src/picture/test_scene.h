@@ -22,8 +22,14 @@ struct GraphicsConsole {
   GraphicsConsole() { console.setScreenMode(ScreenMode::kGraphics); }
 };
 
-// Draws the results-like screen on `console` (in the graphics mode).
-void drawResultsScene(TextConsole& console);
+// Draws the results-like screen on `console` (in the graphics mode), with
+// an NPN transistor or a PNP one.
+void drawResultsScene(TextConsole& console, bool pnp = false);
+
+// The transistor's emitter: its lead from the base bar at (190, 180) down to
+// (205, 225), and the arrow, at the lead's outer end pointing out (NPN) or
+// at its inner end pointing in (PNP), as the schematic draws them.
+void drawEmitter(TextConsole& console, bool pnp);
 
 // Every pixel a colour 0..15 drawn at random from `seed`: the worst case for
 // any run-length or deflate coding, and every colour next to every other.

@@ -80,6 +80,7 @@ std::optional<GraphicsChoice> parseGraphicsChoice(std::string_view text) {
   if (text == "sixel") return GraphicsChoice::kSixel;
   if (text == "kitty") return GraphicsChoice::kKitty;
   if (text == "cells") return GraphicsChoice::kCells;
+  if (text == "blocks") return GraphicsChoice::kBlocks;
   return std::nullopt;
 }
 
@@ -226,6 +227,7 @@ GraphicsProtocol TerminalDevice::State::chooseProtocol(GraphicsChoice choice) {
     case GraphicsChoice::kSixel: chosen = GraphicsProtocol::kSixel; break;
     case GraphicsChoice::kKitty: chosen = GraphicsProtocol::kKitty; break;
     case GraphicsChoice::kCells: return GraphicsProtocol::kCells;
+    case GraphicsChoice::kBlocks: return GraphicsProtocol::kBlocks;
     case GraphicsChoice::kAuto: break;
   }
   GraphicsQuestions questions = graphicsQuestionsFor(currentTerminalEnvironment());

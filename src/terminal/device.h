@@ -27,9 +27,10 @@
 namespace quarlent {
 
 // How the graphics screen is to be shown: asked of the terminal, or given.
-enum class GraphicsChoice { kAuto, kSixel, kKitty, kCells };
+enum class GraphicsChoice { kAuto, kSixel, kKitty, kCells, kBlocks };
 
-// "auto", "sixel", "kitty" or "cells"; std::nullopt for anything else.
+// "auto", "sixel", "kitty", "cells" or "blocks"; std::nullopt for anything
+// else.
 std::optional<GraphicsChoice> parseGraphicsChoice(std::string_view text);
 
 struct TerminalOptions {

@@ -1097,6 +1097,7 @@ TEST(TerminalDeviceOptions, GraphicsChoices) {
   EXPECT_EQ(parseGraphicsChoice("sixel"), GraphicsChoice::kSixel);
   EXPECT_EQ(parseGraphicsChoice("kitty"), GraphicsChoice::kKitty);
   EXPECT_EQ(parseGraphicsChoice("cells"), GraphicsChoice::kCells);
+  EXPECT_EQ(parseGraphicsChoice("blocks"), GraphicsChoice::kBlocks);
   EXPECT_EQ(parseGraphicsChoice("Sixel"), std::nullopt);
   EXPECT_EQ(parseGraphicsChoice(""), std::nullopt);
 }

@@ -13,10 +13,13 @@ bool showsPixels(GraphicsProtocol protocol) {
   return protocol == GraphicsProtocol::kSixel || protocol == GraphicsProtocol::kKitty;
 }
 
-std::vector<FrameCell> symbolCells(const TextConsole& console) {
-  const CellPicture picture = renderCellPicture(console);
+std::vector<FrameCell> symbolCells(const TextConsole& console, GraphicsProtocol protocol) {
+  const CellPicture picture =
+      renderCellPicture(console, protocol == GraphicsProtocol::kBlocks ? CellSymbols::kBlocks : CellSymbols::kBraille);
   std::vector<FrameCell> cells(picture.size());
-  for (std::size_t i = 0; i < picture.size(); ++i) cells[i] = FrameCell{picture[i].glyph, picture[i].fg, picture[i].bg, false};
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    cells[i] = FrameCell{picture[i].glyph, picture[i].fg, picture[i].bg, false};
+  }
   return cells;
 }
 
@@ -38,10 +41,10 @@ TerminalFrame frameOf(const TextConsole& console, const PicturePlacement& placem
     }
   } else if (!showsPixels(placement.protocol)) {
     frame.placement = placement;
-    frame.cells = symbolCells(console);
+    frame.cells = symbolCells(console, placement.protocol);
   } else {
     frame.surface = std::make_shared<const GraphicsSurface>(console.surface());
-    frame.symbols = symbolCells(console);
+    frame.symbols = symbolCells(console, GraphicsProtocol::kCells);
     layOutPicture(frame, placement);
   }
 

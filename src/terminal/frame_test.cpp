@@ -88,6 +88,12 @@ TEST(TerminalFrame, GraphicsModeByProtocol) {
   }
   EXPECT_EQ(cells.at(3, 5).glyph, U'R');
   EXPECT_TRUE(cells.picture.empty());
+  const TerminalFrame blocks = frameOf(console, GraphicsProtocol::kBlocks);
+  const CellPicture blockPicture = renderCellPicture(console, CellSymbols::kBlocks);
+  for (std::size_t i = 0; i < blockPicture.size(); ++i) {
+    ASSERT_EQ(blocks.cells[i], (FrameCell{blockPicture[i].glyph, blockPicture[i].fg, blockPicture[i].bg, false})) << i;
+  }
+  EXPECT_TRUE(blocks.picture.empty());
 
   struct Case {
     GraphicsProtocol protocol;

@@ -28,7 +28,7 @@ GridPlacement placeGrid(int gridColumns, int gridRows, int terminalColumns, int 
 
 // How the graphics screen is shown over its 80 x 30 grid.
 struct PicturePlacement {
-  // kCells: the grid in terminal symbols, no pixels.
+  // kCells or kBlocks: the grid in terminal symbols, no pixels.
   GraphicsProtocol protocol = GraphicsProtocol::kCells;
   PictureScale scale;  // of the picture's pixels
   // The grid's rows, from the top, that the picture covers; the rows below

@@ -37,6 +37,7 @@ TEST(TerminalLayout, PictureScaledToTheCellsAndClearOfTheLastRow) {
     PicturePlacement want;
   } cases[] = {
       {"symbols stay symbols", P::kCells, {8, 16}, 30, {P::kCells, {1, 1}, 30, true}},
+      {"blocks stay blocks", P::kBlocks, {6, 13}, 30, {P::kBlocks, {1, 1}, 30, true}},
       // 480 pixels on exactly 30 rows of 16 end on the last row: the
       // picture covers 29 and row 30 is symbols.
       {"sixel, 8 x 16, 30 rows", P::kSixel, {8, 16}, 30, {P::kSixel, {1, 1}, 29, false}},
