@@ -97,9 +97,13 @@ void addGlobalOptions(CLI::App& app, CommandLine& result, OptionTexts& texts) {
       ->check(aPath());
   app.add_option("--graphics", result.graphics,
                  "How the calculator shows the schematic screen: auto (ask the\n"
-                 "terminal), sixel, kitty or cells (default auto)")
+                 "terminal), sixel, kitty, cells (box drawing and braille) or\n"
+                 "blocks (only what fonts without braille have) (default auto).\n"
+                 "Pixels are scaled to the terminal's cells; where those are\n"
+                 "smaller than 5 x 10 pixels the text would not read, and cells\n"
+                 "are used instead")
       ->option_text("MODE")
-      ->check(CLI::IsMember({"auto", "sixel", "kitty", "cells"}).description(""));
+      ->check(CLI::IsMember({"auto", "sixel", "kitty", "cells", "blocks"}).description(""));
   app.footer(std::string("quarlent design --help and quarlent sweep --help list the commands' options.\n\n") +
              kNumbers + kExitStatuses);
 }

@@ -96,7 +96,7 @@ TEST(CommandLine, UsageErrors) {
       {{"design", "--frequency", "1k", "--netlist", ""}, "--netlist: the path is empty"},
       {{"sweep", "--from", "1", "--to", "10", "--points", "3", "--csv", ""}, "--csv: the path is empty"},
       {{"--tables", "", "design", "--frequency", "1k"}, "--tables: the path is empty"},
-      {{"--graphics", "pixels"}, "--graphics: pixels not in {auto,sixel,kitty,cells}"},
+      {{"--graphics", "pixels"}, "--graphics: pixels not in {auto,sixel,kitty,cells,blocks}"},
   };
   for (const Case& c : cases) {
     std::string trace;
@@ -173,7 +173,8 @@ TEST(CommandLine, HelpShowsRangesSuffixesDefaultsAndStatuses) {
   };
   const std::vector<Case> cases = {
       {{"--help"},
-       {"--tables DIR", "--graphics MODE", "auto (ask the", "sixel, kitty or cells (default auto)", "design", "sweep",
+       {"--tables DIR", "--graphics MODE", "auto (ask the", "cells (box drawing and braille)",
+        "blocks (only what fonts without braille have)", "smaller than 5 x 10 pixels", "design", "sweep",
         "k or K 1e3", "m is milli", "decimal digits only", "Exit statuses:", "  0 ", "  1 ", "  2 ", "  255 "}},
       {{"design", "--help"},
        {"--frequency HZ", "0.1 to 10M (required)", "--load OHMS", "(default 5k", "--pnp", "(default NPN", "--json",
