@@ -247,7 +247,7 @@ Glyphs buildCodePage(const std::vector<ScreenFont>& fonts) {
   }
   if (!lacking.empty()) {
     std::string list;
-    for (int code : lacking) list += " " + std::to_string(code);
+    for (int code : lacking) list.append(" ").append(std::to_string(code));
     throw Failure{"the fonts lack glyphs that the screens print, codes" + list};
   }
   return out;
@@ -257,7 +257,7 @@ Glyphs buildCodePage(const std::vector<ScreenFont>& fonts) {
 // line, its code in a comment.
 std::string sourceText(const Glyphs& bytes, const std::vector<std::string>& fonts) {
   std::string text = "// Made by make_font from";
-  for (const std::string& font : fonts) text += " " + std::filesystem::path(font).filename().string();
+  for (const std::string& font : fonts) text.append(" ").append(std::filesystem::path(font).filename().string());
   text +=
       ": the 8 x 16 glyphs of code page 437,\n"
       "// 16 rows of each code in code order, bit 7 the leftmost pixel.\n"
@@ -271,7 +271,7 @@ std::string sourceText(const Glyphs& bytes, const std::vector<std::string>& font
       std::snprintf(hex, sizeof hex, " 0x%02X,", bytes[static_cast<std::size_t>(code * kGlyphHeight + y)]);
       text += hex;
     }
-    text += "  // " + std::to_string(code) + "\n";
+    text.append("  // ").append(std::to_string(code)).append("\n");
   }
   text += "};\n\n}  // namespace quarlent\n";
   return text;

@@ -61,9 +61,10 @@ std::optional<double> parseEngineeringNumber(std::string_view text) {
       // Clamped so that adding the suffix cannot overflow; strtod then
       // gives zero or an infinity, as the magnitude deserves.
       const long exponent = std::clamp(std::strtol(canonical.c_str() + e + 1, nullptr, 10), -100000L, 100000L);
-      canonical = canonical.substr(0, e) + "e" + std::to_string(exponent + scale);
+      canonical.resize(e);
+      canonical.append("e").append(std::to_string(exponent + scale));
     } else {
-      canonical += "e" + std::to_string(scale);
+      canonical.append("e").append(std::to_string(scale));
     }
   }
   char* end = nullptr;

@@ -113,8 +113,10 @@ std::optional<fs::path> followLinks(fs::path path, int& error) {
 fs::path newFileName(const fs::path& file) {
   thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = "." + file.filename().string().substr(0, 200) + ".";
-  for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  std::string name(1, '.');
+  name.append(file.filename().string(), 0, 200);
+  name.push_back('.');
+  for (int i = 0; i < 8; ++i) name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
   fs::path directory = file.parent_path();
   return directory.empty() ? fs::path(name) : directory / name;
 }
