@@ -4,8 +4,10 @@
 // every terminal answers that one, and answers in the order it was asked,
 // so its reply marks the end of what there is to wait for. The others are
 // the kitty graphics query (a one-pixel image that is only checked, never
-// stored) and the window reports of a cell's size (CSI 16 t) and of the
-// text area's (CSI 14 t), which terminals that do not know them ignore.
+// stored), the window reports of a cell's size (CSI 16 t) and of the text
+// area's (CSI 14 t), and the largest sixel image (CSI ? 2 ; 4 ; 0 S: xterm
+// drops an image beyond 1000 x 1000 pixels), which terminals that do not
+// know them ignore.
 //
 // Replies are looked for anywhere in what arrives, so keys typed ahead or
 // other noise before them do no harm (they are consumed, though). Input is
@@ -33,6 +35,7 @@ constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x
 constexpr std::string_view kKittyOk = "\x1b_Gi=31;OK";
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 constexpr std::string_view kTextAreaQuery = "\x1b[14t";
+constexpr std::string_view kSixelLimitQuery = "\x1b[?2;4;0S";  // the largest sixel image
 constexpr std::string_view kAttributesQuery = "\x1b[c";
 
 // One control sequence CSI [marker] Ps ; Ps ... final.
@@ -138,6 +141,7 @@ std::string questionText(const GraphicsQuestions& questions) {
     text += kTextAreaQuery;
     text += kCellSizeQuery;
   }
+  if (questions.sixelLimit) text += kSixelLimitQuery;
   text += kAttributesQuery;
   return text;
 }
@@ -156,7 +160,12 @@ GraphicsAnswers readGraphicsAnswers(std::string_view in) {
     }
     if (sequence.marker == 0 && sequence.final == 't' && p.size() == 3 && p[1] > 0 && p[2] > 0) {
       if (p[0] == 6) answers.cell = CellPixels{p[2], p[1]};
-      if (p[0] == 4) answers.textArea = CellPixels{p[2], p[1]};
+      if (p[0] == 4) answers.textArea = PixelSize{p[2], p[1]};
+    }
+    // Sixel graphics (2), done (0): width, height.
+    if (sequence.marker == '?' && sequence.final == 'S' && p.size() == 4 && p[0] == 2 && p[1] == 0 && p[2] > 0 &&
+        p[3] > 0) {
+      answers.sixelLimit = PixelSize{p[2], p[3]};
     }
     at = sequence.end - 1;
   }

@@ -24,6 +24,7 @@ TerminalEnvironment currentTerminalEnvironment();
 struct GraphicsQuestions {
   bool kittyGraphics = true;  // the kitty graphics query
   bool cellSize = true;       // the pixel size of a cell and of the text area
+  bool sixelLimit = true;     // the largest sixel image the terminal takes
   constexpr bool operator==(const GraphicsQuestions&) const = default;
 };
 
@@ -39,7 +40,8 @@ struct GraphicsAnswers {
   bool sixel = false;          // the device attributes include 4
   bool complete = false;       // the device attributes reply came
   CellPixels cell;             // CSI 6 ; height ; width t
-  CellPixels textArea;         // CSI 4 ; height ; width t (the whole text area)
+  PixelSize textArea;          // CSI 4 ; height ; width t (the whole text area)
+  PixelSize sixelLimit;        // CSI ? 2 ; 0 ; width ; height S
 };
 
 // What `received` answers, up to and including the device attributes

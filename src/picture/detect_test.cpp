@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 constexpr std::string_view kKittyOk = "\x1b_Gi=31;OK\x1b\\";
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view kSizeQueries = "\x1b[14t\x1b[16t";
+constexpr std::string_view kSixelLimitQuery = "\x1b[?2;4;0S";
 constexpr std::string_view kAttributesQuery = "\x1b[c";
 
 class FakeTerminal {
@@ -75,9 +76,9 @@ TEST(GraphicsQuestions, NoKittyQueryWhereItWouldShowOrStay) {
     EXPECT_EQ(text.find("\x1b_"), c.kitty ? 0 : std::string::npos) << "no APC string at all";
     EXPECT_TRUE(text.ends_with(kAttributesQuery)) << "the attributes last: their reply ends the wait";
   }
-  EXPECT_EQ(questionText({true, true}),
-            std::string(kKittyQuery) + std::string(kSizeQueries) + std::string(kAttributesQuery));
-  EXPECT_EQ(questionText({false, false}), kAttributesQuery);
+  EXPECT_EQ(questionText({true, true, true}), std::string(kKittyQuery) + std::string(kSizeQueries) +
+                                                 std::string(kSixelLimitQuery) + std::string(kAttributesQuery));
+  EXPECT_EQ(questionText({false, false, false}), kAttributesQuery);
 }
 
 TEST(GraphicsAnswers, RepliesOfEachKindOfTerminal) {
@@ -87,7 +88,8 @@ TEST(GraphicsAnswers, RepliesOfEachKindOfTerminal) {
     GraphicsProtocol protocol;
     bool complete;
     CellPixels cell;
-    CellPixels textArea;
+    PixelSize textArea;
+    PixelSize sixelLimit{};
   } cases[] = {
       {"kitty reply, then attributes", std::string(kKittyOk) + "\x1b[?62;22c", GraphicsProtocol::kKitty, true, {}, {}},
       {"kitty and sixel both: kitty", std::string(kKittyOk) + "\x1b[?62;4;22c", GraphicsProtocol::kKitty, true, {}, {}},
@@ -111,6 +113,10 @@ TEST(GraphicsAnswers, RepliesOfEachKindOfTerminal) {
       {"a size of nothing is no size", "\x1b[6;0;0t\x1b[4;;t\x1b[?62c", GraphicsProtocol::kCells, true, {}, {}},
       {"size replies after the attributes are keys", "\x1b[?62c\x1b[6;16;8t", GraphicsProtocol::kCells, true, {}, {}},
       {"window size in characters is no pixel size", "\x1b[8;30;80t\x1b[?62c", GraphicsProtocol::kCells, true, {}, {}},
+      {"xterm's largest sixel image", "\x1b[?2;0;1000;1000S\x1b[?63;4c", GraphicsProtocol::kSixel, true, {}, {},
+       {1000, 1000}},
+      {"largest image not known (mlterm)", "\x1b[?2;3;0S\x1b[?63;4c", GraphicsProtocol::kSixel, true, {}, {}, {}},
+      {"colour registers are no image size", "\x1b[?1;0;1024S\x1b[?63;4c", GraphicsProtocol::kSixel, true, {}, {}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,6 +125,7 @@ TEST(GraphicsAnswers, RepliesOfEachKindOfTerminal) {
     EXPECT_EQ(answers.complete, c.complete);
     EXPECT_EQ(answers.cell, c.cell);
     EXPECT_EQ(answers.textArea, c.textArea);
+    EXPECT_EQ(answers.sixelLimit, c.sixelLimit);
   }
 }
 
@@ -126,7 +133,7 @@ TEST(AskGraphicsQuestions, AsksThenReadsUntilTheAttributes) {
   FakeTerminal terminal;
   terminal.reply("\x1b[4;390;480t\x1b[6;13;6t\x1b[?63;1;2;4c");
   const int fd = terminal.programSide();
-  const GraphicsAnswers answers = askGraphicsQuestions(fd, fd, {false, true}, 5s);
+  const GraphicsAnswers answers = askGraphicsQuestions(fd, fd, {false, true, false}, 5s);
   EXPECT_EQ(terminal.received(), std::string(kSizeQueries) + std::string(kAttributesQuery));
   EXPECT_TRUE(answers.complete);
   EXPECT_TRUE(answers.sixel);

@@ -22,11 +22,11 @@ TEST(ScalePicture, EnlargedEveryPixelIsASquareOfItsIndex) {
     ASSERT_EQ(image.width, 640 * factor);
     ASSERT_EQ(image.height, 480 * factor);
     ASSERT_EQ(image.palette.size(), 16u);
+    int wrong = 0;
     for (int y = 0; y < image.height; ++y) {
-      for (int x = 0; x < image.width; ++x) {
-        ASSERT_EQ(image.at(x, y), surface.pixel(x / factor, y / factor)) << x << ", " << y;
-      }
+      for (int x = 0; x < image.width; ++x) wrong += image.at(x, y) != surface.pixel(x / factor, y / factor);
     }
+    EXPECT_EQ(wrong, 0);
   }
 }
 

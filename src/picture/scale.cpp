@@ -14,11 +14,15 @@ constexpr long long kLargestEnlargement = 4;
 
 }  // namespace
 
-std::optional<PictureScale> scaleToGrid(CellPixels cell, int columns, int rows) {
+std::optional<PictureScale> scaleToGrid(CellPixels cell, int columns, int rows, PixelSize limit) {
   if (!cell.known() || columns <= 0 || rows <= 0) return std::nullopt;
   // In 64 bits: a terminal may report any size.
-  const long long width = static_cast<long long>(cell.width) * columns;
-  const long long height = static_cast<long long>(cell.height) * rows;
+  long long width = static_cast<long long>(cell.width) * columns;
+  long long height = static_cast<long long>(cell.height) * rows;
+  if (limit.known()) {
+    width = std::min<long long>(width, limit.width);
+    height = std::min<long long>(height, limit.height);
+  }
   constexpr long long kWidth = GraphicsSurface::kWidth;
   constexpr long long kHeight = GraphicsSurface::kHeight;
   const long long whole = std::min(width / kWidth, height / kHeight);

@@ -18,14 +18,16 @@
 
 namespace quarlent {
 
-// The pixel size of one terminal cell; 0 x 0 when the terminal does not
-// tell.
-struct CellPixels {
+// A size in pixels; 0 x 0 when the terminal does not tell.
+struct PixelSize {
   int width = 0;
   int height = 0;
   constexpr bool known() const { return width > 0 && height > 0; }
-  constexpr bool operator==(const CellPixels&) const = default;
+  constexpr bool operator==(const PixelSize&) const = default;
 };
+
+// The pixel size of one terminal cell.
+using CellPixels = PixelSize;
 
 // Screen pixels per picture pixel: numerator / denominator, in lowest
 // terms. A whole number (denominator 1) enlarges; a fraction reduces.
@@ -42,9 +44,10 @@ struct PictureScale {
 inline constexpr PictureScale kSmallestPictureScale{5, 8};
 
 // The scale that fits the whole picture into `columns` x `rows` cells of
-// `cell` (the graphics screen's grid is 80 x 30); std::nullopt when the
-// cell size is unknown or the picture would have to shrink below
+// `cell` (the graphics screen's grid is 80 x 30), and into `limit` where
+// that is known (the largest image a terminal takes); std::nullopt when
+// the cell size is unknown or the picture would have to shrink below
 // kSmallestPictureScale.
-std::optional<PictureScale> scaleToGrid(CellPixels cell, int columns, int rows);
+std::optional<PictureScale> scaleToGrid(CellPixels cell, int columns, int rows, PixelSize limit = {});
 
 }  // namespace quarlent

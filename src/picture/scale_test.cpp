@@ -38,6 +38,27 @@ TEST(ScaleToGrid, CellSizesOfCommonFonts) {
   }
 }
 
+// A terminal that takes images up to a size: the picture fits that too
+// (xterm drops a sixel image beyond 1000 x 1000 pixels).
+TEST(ScaleToGrid, NoLargerThanTheTerminalTakes) {
+  const struct {
+    const char* name;
+    CellPixels cell;
+    PixelSize limit;
+    std::optional<PictureScale> want;
+  } cases[] = {
+      {"20 x 40 in xterm: as drawn, not twice", {20, 40}, {1000, 1000}, PictureScale{1, 1}},
+      {"20 x 40, room for twice", {20, 40}, {2000, 2000}, PictureScale{2, 1}},
+      {"limit unknown", {20, 40}, {0, 0}, PictureScale{2, 1}},
+      {"8 x 16, a limit below the picture", {8, 16}, {480, 390}, PictureScale{3, 4}},
+      {"a limit too small to read", {8, 16}, {300, 200}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(scaleToGrid(c.cell, 80, 30, c.limit), c.want);
+  }
+}
+
 // For every cell size up to 40 x 80: the picture fits the grid; an
 // enlargement is the largest whole number that fits (up to four); a
 // reduction fills the grid along one side exactly.

@@ -99,6 +99,7 @@ struct TerminalDevice::State {
   SCREEN* screen = nullptr;                 // null once restored
   GraphicsProtocol protocol = GraphicsProtocol::kCells;
   CellPixels answeredCell;                  // the terminal's answer at start
+  PixelSize sixelLimit;                     // the largest sixel image it takes, if it says
   bool silent = false;                      // no answer at all to the graphics questions
   ColorDepth depth = ColorDepth::kNone;
   TerminalAnswers answers;                  // what the terminal said of itself at start
@@ -233,7 +234,8 @@ GraphicsProtocol TerminalDevice::State::chooseProtocol(GraphicsChoice choice) {
   GraphicsQuestions questions = graphicsQuestionsFor(currentTerminalEnvironment());
   questions.kittyGraphics = questions.kittyGraphics && choice == GraphicsChoice::kAuto;
   questions.cellSize = !cellPixels().known();
-  if (choice != GraphicsChoice::kAuto && !questions.cellSize) return chosen;
+  questions.sixelLimit = choice != GraphicsChoice::kKitty;
+  if (!questions.cellSize && !questions.sixelLimit) return chosen;
   // The answers must be read before ncurses reads keys; the questions go
   // out while the user's screen is still showing, and print nothing.
   termios raw = original;
@@ -245,6 +247,7 @@ GraphicsProtocol TerminalDevice::State::chooseProtocol(GraphicsChoice choice) {
   // One that kept silent for the whole wait is not asked again.
   silent = !said.complete;
   answeredCell = said.cell;
+  sixelLimit = said.sixelLimit;
   winsize size{};
   if (!answeredCell.known() && said.textArea.known() && ioctl(options.outputFd, TIOCGWINSZ, &size) == 0 &&
       size.ws_col > 0 && size.ws_row > 0) {
@@ -265,7 +268,9 @@ CellPixels TerminalDevice::State::cellPixels() const {
   return answeredCell;
 }
 
-PicturePlacement TerminalDevice::State::placement() const { return placePicture(protocol, cellPixels(), LINES); }
+PicturePlacement TerminalDevice::State::placement() const {
+  return placePicture(protocol, cellPixels(), LINES, sixelLimit);
+}
 
 // Asked while the user's screen still shows, before ncurses reads keys.
 // Not asked: a terminal that kept silent already, and the Linux console,

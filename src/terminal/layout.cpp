@@ -41,14 +41,15 @@ GridPlacement placeGrid(int gridColumns, int gridRows, int terminalColumns, int 
   return GridPlacement{terminalColumns >= gridColumns && terminalRows >= gridRows, 0, 0};
 }
 
-PicturePlacement placePicture(GraphicsProtocol protocol, CellPixels cell, int terminalRows) {
+PicturePlacement placePicture(GraphicsProtocol protocol, CellPixels cell, int terminalRows, PixelSize sixelLimit) {
   constexpr int kColumns = GraphicsSurface::kTextColumns;
   constexpr int kRows = GraphicsSurface::kTextRows;
   PicturePlacement placement;
   placement.protocol = protocol;
   if (protocol != GraphicsProtocol::kSixel && protocol != GraphicsProtocol::kKitty) return placement;
   if (cell.known()) {
-    const std::optional<PictureScale> scale = scaleToGrid(cell, kColumns, kRows);
+    const PixelSize limit = protocol == GraphicsProtocol::kSixel ? sixelLimit : PixelSize{};
+    const std::optional<PictureScale> scale = scaleToGrid(cell, kColumns, kRows, limit);
     if (!scale) {
       placement.pixelRows = 0;  // too small to read: symbols
       return placement;

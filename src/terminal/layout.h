@@ -40,9 +40,11 @@ struct PicturePlacement {
 };
 
 // The placement for a terminal that takes `protocol`, has cells of `cell`
-// pixels (unknown: 0 x 0) and `terminalRows` rows, the grid at its top:
-//  - the scale of scale.h; where that finds the cells too small to read
-//    the picture, no pixel rows: the whole grid in symbols;
+// pixels (unknown: 0 x 0) and `terminalRows` rows, the grid at its top,
+// and takes sixel images up to `sixelLimit` (unknown: 0 x 0):
+//  - the scale of scale.h, for sixel no larger than the limit; where that
+//    finds the cells too small to read the picture, no pixel rows: the
+//    whole grid in symbols;
 //  - with the cell size unknown, the picture as drawn: for kitty stretched
 //    over the grid by the terminal, for sixel one pixel for one;
 //  - a sixel picture never reaches the terminal's last row: a terminal
@@ -51,7 +53,7 @@ struct PicturePlacement {
 //    and the picture would reach into it, the picture covers the rows above
 //    it and that row shows as symbols (on the results screen it is blank,
 //    outside the frame). Kitty keeps the cursor where it was (C=1).
-PicturePlacement placePicture(GraphicsProtocol protocol, CellPixels cell, int terminalRows);
+PicturePlacement placePicture(GraphicsProtocol protocol, CellPixels cell, int terminalRows, PixelSize sixelLimit = {});
 
 // The notice for a grid of `needColumns` x `needRows` on a terminal of
 // `haveColumns` x `haveRows`, word by word; a size ("80 x 25") is one word,

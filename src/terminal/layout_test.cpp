@@ -35,6 +35,7 @@ TEST(TerminalLayout, PictureScaledToTheCellsAndClearOfTheLastRow) {
     CellPixels cell;
     int rows;
     PicturePlacement want;
+    PixelSize sixelLimit{};
   } cases[] = {
       {"symbols stay symbols", P::kCells, {8, 16}, 30, {P::kCells, {1, 1}, 30, true}},
       {"blocks stay blocks", P::kBlocks, {6, 13}, 30, {P::kBlocks, {1, 1}, 30, true}},
@@ -47,6 +48,10 @@ TEST(TerminalLayout, PictureScaledToTheCellsAndClearOfTheLastRow) {
       {"sixel, 8 x 15: reduced to the height, so clear of the last row", P::kSixel, {8, 15}, 30,
        {P::kSixel, {15, 16}, 29, false}},
       {"sixel, 20 x 40 (1600 x 1200), 30 rows", P::kSixel, {20, 40}, 30, {P::kSixel, {2, 1}, 30, false}},
+      {"sixel, 20 x 40, at most 1000 x 1000 pixels", P::kSixel, {20, 40}, 30, {P::kSixel, {1, 1}, 30, false},
+       {1000, 1000}},
+      {"kitty, 20 x 40: the sixel limit is none of its business", P::kKitty, {20, 40}, 30,
+       {P::kKitty, {2, 1}, 30, false}, {1000, 1000}},
       {"sixel, 16 x 32, 30 rows: twice, exactly the grid", P::kSixel, {16, 32}, 30, {P::kSixel, {2, 1}, 29, false}},
       {"sixel, cells unknown, 30 rows", P::kSixel, {0, 0}, 30, {P::kSixel, {1, 1}, 29, true}},
       {"sixel, cells unknown, 31 rows", P::kSixel, {0, 0}, 31, {P::kSixel, {1, 1}, 30, true}},
@@ -57,7 +62,7 @@ TEST(TerminalLayout, PictureScaledToTheCellsAndClearOfTheLastRow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const PicturePlacement placement = placePicture(c.protocol, c.cell, c.rows);
+    const PicturePlacement placement = placePicture(c.protocol, c.cell, c.rows, c.sixelLimit);
     EXPECT_EQ(placement, c.want);
     if (placement.protocol == P::kSixel && c.cell.known() && placement.pixelRows > 0) {
       const int shownHeight = placement.scale.of(16 * placement.pixelRows);
