@@ -35,10 +35,16 @@ endfunction()
 # tables of cases took most of a plain build's time, and the two together
 # a quarter of a sanitizer build's, testing nothing. (Failures still name
 # the test's file and line; sanitizer reports give the library's lines.)
+# In a sanitizer build the test code has AddressSanitizer only: the
+# undefined-behaviour checks are for the program's code, in the libraries,
+# and in the test code they took two fifths of its compile time.
 # The test framework's headers are compiled once, in q_test_headers, for
 # all the test programs.
 function(quarlent_test_build target)
   target_compile_options(${target} PRIVATE -O0 -g0)
+  if(QUARLENT_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
 endfunction()
 
 if(BUILD_TESTING)
