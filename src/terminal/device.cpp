@@ -122,6 +122,10 @@ struct TerminalDevice::State {
   int cursorShape = 0;                      // shape last set; 0 none yet
   int cursorVisibility = 0;                 // as last set: 0 hidden, 1 normal, 2 very visible
   std::deque<DecodedKey> pending;           // keys read ahead
+  // Input read and given back (a sequence that turned out to be keys, the
+  // keys typed while the terminal was asked): read again before anything
+  // new. Ours, not ncurses', whose queue for it holds only a few hundred.
+  std::deque<int> unread;
   bool closed = false;                      // input ended
 
   ~State() { release(); }
@@ -153,6 +157,8 @@ struct TerminalDevice::State {
   void setCursorVisibility(int visibility);
   void fitToWindow();
   void resize();
+  int readInput();
+  void giveBack(int code) { unread.push_front(code); }
   DecodedKey decodeInput(int first);
   std::optional<DecodedKey> nextDecoded();
   std::optional<DecodedKey> readControlSequence(int next);
@@ -326,7 +332,7 @@ void TerminalDevice::State::startCurses(const std::string& type) {
   }
   set_term(screen);
   // Keys typed while the terminal was asked come first.
-  for (auto it = answers.typed.rbegin(); it != answers.typed.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
+  for (char typed : answers.typed) unread.push_back(static_cast<unsigned char>(typed));
   raw();  // Ctrl+C, Ctrl+S, Ctrl+Z arrive as keys
   noecho();
   nonl();
@@ -603,7 +609,18 @@ void TerminalDevice::State::resize() {
 // Keys
 // ============================================================================
 
-// The key that input `first` (from wgetch: a byte or a key code) begins,
+// The next input: what was given back first, then what ncurses has (a byte
+// or a key code), waiting as ncurses' current timeout says; ERR for none.
+int TerminalDevice::State::readInput() {
+  if (!unread.empty()) {
+    const int code = unread.front();
+    unread.pop_front();
+    return code;
+  }
+  return wgetch(stdscr);
+}
+
+// The key that input `first` (from readInput: a byte or a key code) begins,
 // reading the rest of a UTF-8 character when it is one.
 DecodedKey TerminalDevice::State::decodeInput(int first) {
   if (first >= KEY_MIN) {
@@ -623,10 +640,10 @@ DecodedKey TerminalDevice::State::decodeInput(int first) {
   // The rest of a character is on its way if not here yet.
   wtimeout(stdscr, kEscapeDelayMs);
   while (static_cast<int>(bytes.size()) < length) {
-    const int next = wgetch(stdscr);
+    const int next = readInput();
     if (next == ERR) break;
     if (next < 0x80 || next > 0xBF) {
-      ungetch(next);  // not part of this character: the start of the next key
+      giveBack(next);  // not part of this character: the start of the next key
       break;
     }
     bytes += static_cast<char>(next);
@@ -645,14 +662,14 @@ std::optional<DecodedKey> TerminalDevice::State::nextDecoded() {
     pending.pop_front();
     return key;
   }
-  const int first = wgetch(stdscr);
+  const int first = readInput();
   if (first == ERR) return std::nullopt;
   if (first == keycode::kEscape) {
     // Alt with a key arrives as Esc and the key at once; ncurses has
     // already waited the Esc delay for it.
-    const int next = wgetch(stdscr);
+    const int next = readInput();
     if (next == keycode::kEscape) {
-      ungetch(next);  // a key or a sequence of its own begins there
+      giveBack(next);  // a key or a sequence of its own begins there
     } else if (next != ERR) {
       if (std::optional<DecodedKey> sequence = readControlSequence(next)) return *sequence;
       if (next < 0x80) {
@@ -676,7 +693,7 @@ std::optional<DecodedKey> TerminalDevice::State::readControlSequence(int next) {
   std::vector<int> read{next};
   wtimeout(stdscr, kEscapeDelayMs);
   while (match == SequenceMatch::kPartial) {
-    const int more = wgetch(stdscr);
+    const int more = readInput();
     if (more == ERR) break;
     read.push_back(more);
     if (more >= 0x100) {  // a key code: no sequence holds one
@@ -692,7 +709,7 @@ std::optional<DecodedKey> TerminalDevice::State::readControlSequence(int next) {
     return code > 0 ? decoder.decodeKeycode(code) : DecodedKey::ignored();
   }
   // All but `next`, which the caller still holds, go back in their order.
-  for (auto it = read.rbegin(); it + 1 != read.rend(); ++it) ungetch(*it);
+  for (auto it = read.rbegin(); it + 1 != read.rend(); ++it) giveBack(*it);
   return std::nullopt;
 }
 
@@ -800,6 +817,7 @@ void TerminalDevice::discardTypeAhead() {
   if (state_->screen == nullptr) return;
   flushinp();
   state_->pending.clear();
+  state_->unread.clear();
 }
 
 void TerminalDevice::beep() {

@@ -268,6 +268,26 @@ TEST(TerminalDeviceKeys, ControlSequencesThatAreNoKeyAreDroppedWhole) {
   }
 }
 
+// Keys typed fast after Esc and a letter that begins a string sequence are
+// held only until it is clear that no sequence comes, then every one of
+// them arrives, however many there are.
+TEST(TerminalDeviceKeys, TypingThatOnlyBeganLikeASequenceLosesNoKey) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalDevice device(terminal.options());
+  const std::string typed(300, 'x');
+  terminal.send("\x1b_" + typed + "\r");
+  std::vector<Key> expected{Key::character(27), Key::character('_')};
+  expected.insert(expected.end(), typed.size(), Key::character('x'));
+  expected.push_back(Key::character(13));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    const KeyRead read = device.readKey(milliseconds(5000));
+    ASSERT_EQ(read.status, KeyRead::Status::kKey);
+    ASSERT_EQ(read.key, expected[i]);
+  }
+  EXPECT_EQ(device.readKey(milliseconds(0)).status, KeyRead::Status::kTimeout);
+}
+
 // Esc with a letter that may begin a sequence is Alt with the letter when
 // nothing follows it.
 TEST(TerminalDeviceKeys, AltWithALetterThatMayBeginASequence) {
