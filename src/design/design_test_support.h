@@ -51,7 +51,7 @@ class TableDirectory {
   }
   // A copy of the installed table of that name.
   void copyInstalled(const char* name) const {
-    std::filesystem::copy_file(installedTables().directory / name, path() / name,
+    std::filesystem::copy_file(installedTables().directory() / name, path() / name,
                                std::filesystem::copy_options::overwrite_existing);
   }
 

@@ -78,6 +78,14 @@ void StandardValueTable::readBlock(long offset) {
   blockLength_ = static_cast<long>(got);
   // A trailing partial record holds no value.
   if (blockLength_ < static_cast<long>(block_.size())) recordCount_ = (offset + blockLength_) / recordLength_;
+  noteBlockRecords();
+}
+
+void StandardValueTable::noteBlockRecords() {
+  constexpr long kValueBytes = 8;
+  blockFirst_ = (blockOffset_ + recordLength_ - 1) / recordLength_ + 1;
+  blockLast_ = blockLength_ < kValueBytes ? 0 : (blockOffset_ + blockLength_ - kValueBytes) / recordLength_ + 1;
+  if (blockLast_ > recordCount_) blockLast_ = recordCount_;
 }
 
 // The record count of a table larger than the block, from its size. Only a
@@ -86,6 +94,7 @@ void StandardValueTable::measure() {
   struct stat info {};
   if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) throw TableFault("Path/File access error", file_);
   recordCount_ = static_cast<long>(info.st_size / recordLength_);
+  noteBlockRecords();
 }
 
 float StandardValueTable::readValueFromFile(long n) {
@@ -102,10 +111,7 @@ float StandardValueTable::readValueFromFile(long n) {
     if (blockLength_ < kValueBytes) throw TableFault("Input past end of file", file_);
   }
   openingBlock_ = false;
-  const unsigned char* bytes = block_.data() + (offset - blockOffset_);
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
-  const float value = static_cast<float>(std::bit_cast<double>(bits));
+  const float value = decodeTableValue(block_.data() + (offset - blockOffset_));
   // A value that is no number, none that single precision can hold, or no
   // resistance or capacitance at all (zero or below) cannot serve a design.
   if (!(std::isfinite(value) && value > 0)) throw TableFault("Bad table value", file_);

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -20,10 +22,23 @@ inline constexpr int kCapacitorRecordLength = 12;
 inline constexpr int kResistorRecordLength = 8;
 
 // Where the tables are: by default <directory of the program>/../share/quarlent.
-struct TableLocation {
-  std::filesystem::path directory;
-  std::filesystem::path capacitorTable() const { return directory / kCapacitorTableName; }
-  std::filesystem::path resistorTable() const { return directory / kResistorTableName; }
+// The two paths are made once, not at each of a design's four uses.
+class TableLocation {
+ public:
+  TableLocation() = default;
+  TableLocation(std::filesystem::path directory)  // NOLINT: a directory is a location
+      : directory_(std::move(directory)),
+        capacitorTable_(directory_ / kCapacitorTableName),
+        resistorTable_(directory_ / kResistorTableName) {}
+
+  const std::filesystem::path& directory() const { return directory_; }
+  const std::filesystem::path& capacitorTable() const { return capacitorTable_; }
+  const std::filesystem::path& resistorTable() const { return resistorTable_; }
+
+ private:
+  std::filesystem::path directory_;
+  std::filesystem::path capacitorTable_;
+  std::filesystem::path resistorTable_;
 };
 
 // A table that cannot be opened or read. `what()` is the message of the
@@ -37,6 +52,15 @@ class TableFault : public std::runtime_error {
  private:
   std::filesystem::path file_;
 };
+
+// The value of a record's first 8 bytes, little-endian binary64, rounded to
+// single precision: one load, not eight.
+inline float decodeTableValue(const unsigned char* bytes) {
+  std::uint64_t bits;
+  std::memcpy(&bits, bytes, sizeof bits);
+  if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+  return static_cast<float>(std::bit_cast<double>(bits));
+}
 
 // An open table file. Opening reads the file's first block: that read tells
 // a table file from a directory or a pipe in its place, gives the record
@@ -60,13 +84,10 @@ class StandardValueTable {
   // serves; a later record comes from the block read last when the block
   // holds it.
   float readValue(long n) {
-    const long offset = (n - 1) * recordLength_;
-    if (n > 1 && n <= recordCount_ && offset >= blockOffset_ && offset + 8 <= blockOffset_ + blockLength_) {
-      const unsigned char* bytes = block_.data() + (offset - blockOffset_);
-      std::uint64_t bits = 0;
-      for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
-      const float value = static_cast<float>(std::bit_cast<double>(bits));
-      if (std::isfinite(value) && value > 0) return value;  // otherwise the file path says why not
+    if (n > 1 && n >= blockFirst_ && n <= blockLast_) {
+      const float value = decodeTableValue(block_.data() + ((n - 1) * recordLength_ - blockOffset_));
+      // Finite and positive; otherwise the file path says why not.
+      if (value > 0 && value <= std::numeric_limits<float>::max()) return value;
     }
     return readValueFromFile(n);
   }
@@ -75,6 +96,7 @@ class StandardValueTable {
   float readValueFromFile(long n);
   void readBlock(long offset);
   void measure();
+  void noteBlockRecords();
 
   std::filesystem::path file_;
   int recordLength_;
@@ -86,6 +108,9 @@ class StandardValueTable {
   std::array<unsigned char, 8192> block_;
   long blockOffset_ = 0;
   long blockLength_ = 0;
+  // The records whose value the block holds whole, of those the table has.
+  long blockFirst_ = 1;
+  long blockLast_ = 0;
   bool openingBlock_ = false;  // the block is the opening's, no scan has begun on it
 };
 

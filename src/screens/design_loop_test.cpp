@@ -63,7 +63,7 @@ TEST_F(DesignLoopTest, StartOverSkipsTheRestOfThePass) {
 }
 
 TEST_F(DesignLoopTest, ValuesNeverLeakIntoTheNextPass) {
-  ASSERT_TRUE(tablesInstalled()) << "the standard-value tables are not built in " << kTables.directory;
+  ASSERT_TRUE(tablesInstalled()) << "the standard-value tables are not built in " << kTables.directory();
   // A complete PNP design, "Y" for another one, then a start-over.
   device.type("1000\r\rp\r");
   device.type("y");

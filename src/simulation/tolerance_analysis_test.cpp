@@ -174,7 +174,7 @@ TEST(CapacitorTolerance, StockToleranceOfEachRange) {
     EXPECT_DOUBLE_EQ(capacitorTolerance(tables.capacitorTable(), c.value), c.tolerance);
   }
   EXPECT_THROW(capacitorTolerance(tables.capacitorTable(), 4.8e-9f), TableFault) << "not a stock value";
-  EXPECT_THROW(capacitorTolerance(tables.directory / "none.dat", 4.7e-9f), TableFault);
+  EXPECT_THROW(capacitorTolerance(tables.directory() / "none.dat", 4.7e-9f), TableFault);
 
   DesignState s;
   s.values.cPhase = 4.7e-9f;
