@@ -1,0 +1,28 @@
+#pragma once
+// One run of the simulator in batch mode on a netlist of ours.
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace quarlent {
+
+struct SimulatorProgram {
+  std::string program = "ngspice";             // looked up on PATH when it holds no slash
+  std::chrono::milliseconds timeLimit{60000};  // for each run
+};
+
+struct SimulatorRun {
+  std::filesystem::path log;  // what the simulator printed
+  std::string error;          // empty: it ran to its end with status 0
+};
+
+// Writes `netlist` to <directory>/<name>.cir and runs `program -b -n` on
+// it (-n: no user's or local init file, whose settings could change the
+// run), its output going to <directory>/<name>.log.
+SimulatorRun runSimulator(const std::string& netlist, const std::filesystem::path& directory, const std::string& name,
+                          const SimulatorProgram& simulator);
+
+// The first line of a simulator's log that reports an error; empty if none.
+std::string firstErrorLine(const std::filesystem::path& log);
+
+}  // namespace quarlent
