@@ -1,18 +1,15 @@
 #include "simulation/simulation.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
-#include <vector>
 
-#include "platform/child_process.h"
 #include "platform/interruption.h"
+#include "simulation/distortion.h"
+#include "simulation/simulator_run.h"
+#include "simulation/work_directory.h"
 #include "simulation/waveform_measurement.h"
 
 namespace quarlent {
@@ -21,91 +18,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the work folders go: TMPDIR when it names a folder that takes one,
-// else the system's temporary folder.
-std::vector<fs::path> temporaryFolders() {
-  std::vector<fs::path> folders;
-  if (const char* given = std::getenv("TMPDIR"); given != nullptr && *given != '\0') folders.emplace_back(given);
-  const fs::path system = P_tmpdir;
-  if (folders.empty() || folders.front() != system) folders.push_back(system);
-  return folders;
-}
-
-// A fresh directory for one simulation, removed with everything in it when
-// it goes out of scope; or the caller's directory, left as it is.
-class WorkDirectory {
- public:
-  explicit WorkDirectory(const fs::path& given) {
-    if (!given.empty()) {
-      path_ = given;
-      return;
-    }
-    for (const fs::path& folder : temporaryFolders()) {
-      std::string pattern = (folder / "quarlent-sim-XXXXXX").string();
-      if (char* made = mkdtemp(pattern.data())) {
-        path_ = made;
-        owned_ = true;
-        return;
-      }
-      if (!failure_.empty()) failure_ += "; ";
-      failure_ += "cannot make a work folder in " + folder.string() + ": " + std::strerror(errno);
-    }
-  }
-  ~WorkDirectory() {
-    if (owned_) {
-      std::error_code ignored;
-      fs::remove_all(path_, ignored);
-    }
-  }
-  WorkDirectory(const WorkDirectory&) = delete;
-  WorkDirectory& operator=(const WorkDirectory&) = delete;
-
-  const fs::path& path() const { return path_; }
-  const std::string& failure() const { return failure_; }  // when there is no path
-
- private:
-  fs::path path_;
-  bool owned_ = false;
-  std::string failure_;
-};
-
-// The first line of the simulator's output that reports an error, if any.
-std::string firstErrorLine(const std::string& output) {
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find("rror") != std::string::npos || line.find("too small") != std::string::npos) return line;
-  }
-  return {};
-}
-
 struct RunMeasurement {
   std::string error;   // non-empty: the run failed
   double rmsFirstHalf = 0;
   double rmsSecondHalf = 0;
   std::optional<WaveformMeasurement> secondHalf;
+  double distortion = 0;  // of the second half, when it has a measurement
 };
 
 RunMeasurement runOnce(const NetlistMaker& netlist, double frequencyHz, const TransientPlan& plan,
                        const SimulationOptions& options, const fs::path& directory, const std::string& name) {
   RunMeasurement result;
-  const fs::path circuitFile = directory / (name + ".cir");
   const fs::path dataFile = directory / (name + ".data");
-  {
-    std::ofstream out(circuitFile);
-    out << netlist(NetlistOptions{plan, dataFile});
-    if (!out) {
-      result.error = "cannot write the netlist to " + circuitFile.string();
-      return result;
-    }
-  }
   std::error_code ignored;
   fs::remove(dataFile, ignored);
-  // -n: no user's or local init file, whose settings could change the run.
-  const ChildOutcome outcome = runChildProcess({options.program, "-b", "-n", circuitFile.string()}, options.timeLimit);
-  if (!outcome.succeeded()) {
-    result.error = outcome.describe(options.program);
-    if (const std::string line = firstErrorLine(outcome.output); !line.empty()) result.error += " (" + line + ")";
+  const SimulatorRun run = runSimulator(netlist(NetlistOptions{plan, dataFile, {}}), directory, name,
+                                        SimulatorProgram{options.program, options.timeLimit});
+  if (!run.error.empty()) {
+    result.error = run.error;
     return result;
   }
   std::string error;
@@ -113,7 +43,7 @@ RunMeasurement runOnce(const NetlistMaker& netlist, double frequencyHz, const Tr
   const double stop = plan.stopTime(frequencyHz);
   if (!wave || wave->time.back() < stop * (1 - 1e-6)) {
     result.error = wave ? "the simulation stopped before its end" : error;
-    if (const std::string line = firstErrorLine(outcome.output); !line.empty()) result.error += " (" + line + ")";
+    if (const std::string line = firstErrorLine(run.output); !line.empty()) result.error += " (" + line + ")";
     return result;
   }
   const double from = plan.keptFrom(frequencyHz);
@@ -121,6 +51,10 @@ RunMeasurement runOnce(const NetlistMaker& netlist, double frequencyHz, const Tr
   result.rmsFirstHalf = windowRms(*wave, from, middle);
   result.secondHalf = measureWaveform(*wave, middle, stop);
   result.rmsSecondHalf = result.secondHalf ? result.secondHalf->rmsVolts : windowRms(*wave, middle, stop);
+  if (result.secondHalf) {
+    result.distortion = totalHarmonicDistortion(*wave, result.secondHalf->firstCrossing,
+                                                result.secondHalf->lastCrossing, result.secondHalf->frequencyHz);
+  }
   return result;
 }
 
@@ -149,7 +83,10 @@ SimulationResult resultOf(const RunMeasurement& m, SimulationVerdict verdict, co
   r.simulatedPeriods = plan.periods;
   r.amplitudeVrms = m.rmsSecondHalf;
   r.amplitudeChange = relativeChange(m);
-  if (m.secondHalf && m.rmsSecondHalf >= kSignalFloorVrms) r.frequencyHz = m.secondHalf->frequencyHz;
+  if (m.secondHalf && m.rmsSecondHalf >= kSignalFloorVrms) {
+    r.frequencyHz = m.secondHalf->frequencyHz;
+    r.distortion = m.distortion;
+  }
   return r;
 }
 

@@ -51,6 +51,9 @@ struct SimulationResult {
   // twice; the amplitude is there whenever the simulation ran.
   std::optional<double> frequencyHz;
   std::optional<double> amplitudeVrms;
+  // The total harmonic distortion of the output over the same periods,
+  // as a fraction; there whenever the frequency is.
+  std::optional<double> distortion;
   double amplitudeChange = 0;  // relative change of the rms from the first half to the second
   double simulatedPeriods = 0; // length of the run measured, in design periods
   std::string error;           // with kFailed: what went wrong

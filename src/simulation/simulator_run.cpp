@@ -1,6 +1,7 @@
 #include "simulation/simulator_run.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "platform/child_process.h"
 
@@ -8,8 +9,8 @@ namespace quarlent {
 
 namespace fs = std::filesystem;
 
-std::string firstErrorLine(const fs::path& log) {
-  std::ifstream in(log);
+std::string firstErrorLine(const std::string& output) {
+  std::istringstream in(output);
   std::string line;
   while (std::getline(in, line)) {
     if (line.find("rror") != std::string::npos || line.find("too small") != std::string::npos) return line;
@@ -21,7 +22,6 @@ SimulatorRun runSimulator(const std::string& netlist, const fs::path& directory,
                           const SimulatorProgram& simulator) {
   SimulatorRun run;
   const fs::path circuitFile = directory / (name + ".cir");
-  run.log = directory / (name + ".log");
   {
     std::ofstream out(circuitFile);
     out << netlist;
@@ -30,11 +30,11 @@ SimulatorRun runSimulator(const std::string& netlist, const fs::path& directory,
       return run;
     }
   }
-  const ChildOutcome outcome =
-      runChildProcess({simulator.program, "-b", "-n", circuitFile.string()}, run.log, simulator.timeLimit);
+  ChildOutcome outcome = runChildProcess({simulator.program, "-b", "-n", circuitFile.string()}, simulator.timeLimit);
+  run.output = std::move(outcome.output);
   if (!outcome.succeeded()) {
     run.error = outcome.describe(simulator.program);
-    if (const std::string line = firstErrorLine(run.log); !line.empty()) run.error += " (" + line + ")";
+    if (const std::string line = firstErrorLine(run.output); !line.empty()) run.error += " (" + line + ")";
   }
   return run;
 }

@@ -12,17 +12,18 @@ struct SimulatorProgram {
 };
 
 struct SimulatorRun {
-  std::filesystem::path log;  // what the simulator printed
-  std::string error;          // empty: it ran to its end with status 0
+  std::string output;  // what the simulator printed, as the child process keeps it
+  std::string error;   // empty: it ran to its end with status 0
 };
 
 // Writes `netlist` to <directory>/<name>.cir and runs `program -b -n` on
 // it (-n: no user's or local init file, whose settings could change the
-// run), its output going to <directory>/<name>.log.
+// run).
 SimulatorRun runSimulator(const std::string& netlist, const std::filesystem::path& directory, const std::string& name,
                           const SimulatorProgram& simulator);
 
-// The first line of a simulator's log that reports an error; empty if none.
-std::string firstErrorLine(const std::filesystem::path& log);
+// The first line of a simulator's output that reports an error; empty if
+// none.
+std::string firstErrorLine(const std::string& output);
 
 }  // namespace quarlent

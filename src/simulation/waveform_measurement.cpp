@@ -113,6 +113,8 @@ std::optional<WaveformMeasurement> measureWaveform(const Waveform& wave, double 
   m.periods = crossings - 1;
   m.frequencyHz = m.periods / (last - first);
   m.meanVolts = mean;
+  m.firstCrossing = first;
+  m.lastCrossing = last;
   m.rmsVolts = rmsOver(wave, first, last, mean);
   return m;
 }

@@ -24,6 +24,8 @@ struct WaveformMeasurement {
   double frequencyHz = 0;    // periods / (last crossing - first crossing)
   double rmsVolts = 0;       // rms of the value minus its mean, over those periods
   double meanVolts = 0;      // time-weighted mean over the window
+  double firstCrossing = 0;  // times of the first and the last rising crossing
+  double lastCrossing = 0;
 };
 
 // Measures the samples with `from` <= time <= `to`. The mean is the
