@@ -113,13 +113,19 @@ std::string writeNetlist(const OscillatorCircuit& c, const NetlistOptions& optio
   out.precision(9);
   out << "* QUARLENT RC phase-shift oscillator: " << c.frequencyHz << " Hz into " << c.loadOhms << " ohm, "
       << (c.pnp ? "PNP 2N5087" : "NPN 2N5089") << "\n";
-  out << "*\n"
-         "* The circuit of the schematic with the design's standard values;\n"
-         "* R3 = R4 as computed. Nodes: vcc the supply terminal, out the output\n"
+  out << "*\n";
+  if (c.trimmed) {
+    out << "* The circuit of the schematic with the trimmed design's standard\n"
+           "* values. Nodes: vcc the supply terminal, out the output\n";
+  } else {
+    out << "* The circuit of the schematic with the design's standard values;\n"
+           "* R3 = R4 as computed. Nodes: vcc the supply terminal, out the output\n";
+  }
+  out << 
          "* terminal, 0 ground; collector, base and emitter of Q1; bypass the\n"
          "* junction of RES, RE and C1; phase1 and phase2 the junctions of R3\n"
          "* and R4 in the phase network.\n";
-  if (options.dataFile.empty()) {
+  if (options.dataFile.empty() && options.control.empty()) {
     out << "*\n"
            "* Run on its own:  ngspice -b <this file>\n"
            "* The transient runs "
@@ -143,6 +149,10 @@ std::string writeNetlist(const OscillatorCircuit& c, const NetlistOptions& optio
   out << partLine("C4", "phase1", "phase2", c.c4);
   out << partLine("R4", "phase2", "0", c.r4);
   out << partLine("C5", "phase2", "base", c.c5);
+  if (!options.control.empty()) {
+    out << "\n" << q1.comment << modelLine(q1, c.currentGainScale) << options.control << ".end\n";
+    return out.str();
+  }
   out << "\n"
          "* Start-up kick: "
       << spiceNumber(kKickAmps) << "A into the base for a quarter period. A simulated\n"
@@ -150,7 +160,12 @@ std::string writeNetlist(const OscillatorCircuit& c, const NetlistOptions& optio
   out << "IKICK 0 base PWL(0 0 " << spiceTime(period / 100) << " " << spiceNumber(kKickAmps) << " "
       << spiceTime(period / 4) << " " << spiceNumber(kKickAmps) << " " << spiceTime(period / 4 + period / 100)
       << " 0)\n\n";
-  out << q1.comment << q1.model << "\n";
+  out << q1.comment;
+  if (c.currentGainScale != 1) {
+    out << "* This circuit's transistor: the current gain " << c.currentGainScale * q1.typicalGain
+        << " at 1 mA in place of " << q1.typicalGain << " (BF scaled by " << c.currentGainScale << ")\n";
+  }
+  out << modelLine(q1, c.currentGainScale) << "\n";
   out << "* Transient from the operating point: step and largest step one " << plan.pointsPerPeriod
       << "th of a\n* period; only the last " << plan.keptPeriods << " periods are kept.\n";
   out << ".tran " << spiceTime(step) << " " << spiceTime(stop) << " " << spiceTime(keptFrom) << " " << spiceTime(step)

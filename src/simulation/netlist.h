@@ -22,6 +22,11 @@ struct OscillatorCircuit {
   double c2 = 0;
   double c3 = 0, c4 = 0, c5 = 0;
   double r3 = 0, r4 = 0;
+  // The transistor's current gain as a multiple of its model's typical
+  // gain: 1 for the typical part, the ends of the datasheet's spread for
+  // the check of a trimmed design.
+  double currentGainScale = 1;
+  bool trimmed = false;  // the values are a trimmed design's (for the netlist's heading)
 };
 
 // The circuit of a computed design: its standard values, R3 = R4 = rPhase.
@@ -55,6 +60,10 @@ struct NetlistOptions {
   // transient and writes time and v(out) of the kept periods to this file
   // as text.
   std::filesystem::path dataFile;
+  // Non-empty: a control block of the caller's own that replaces the
+  // start-up kick, the transient and the lines after it (the operating
+  // point's analysis uses this).
+  std::string control;
 };
 
 std::string writeNetlist(const OscillatorCircuit& circuit, const NetlistOptions& options = {});

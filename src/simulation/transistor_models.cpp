@@ -1,5 +1,7 @@
 #include "simulation/transistor_models.h"
 
+#include <cstdio>
+
 namespace quarlent {
 
 namespace {
@@ -31,6 +33,7 @@ constexpr TransistorModel kNpn{
     "*   not on the datasheet, our assumptions: VAF 100 V, BR 4\n",
     ".model Q2N5089 NPN (IS=10f BF=870 VAF=100 IKF=90m BR=4 RB=50 RE=0.5 RC=2\n"
     "+ CJE=12p VJE=0.75 MJE=0.33 CJC=8p VJC=0.75 MJC=0.33 TF=2n)\n",
+    450, 1800, 900, 0.5, 2,
 };
 
 constexpr TransistorModel kPnp{
@@ -51,10 +54,24 @@ constexpr TransistorModel kPnp{
     "*   not on the datasheet, our assumptions: VAF 100 V, BR 4\n",
     ".model Q2N5087 PNP (IS=10f BF=460 VAF=100 IKF=200m BR=4 RB=50 RE=0.5 RC=2\n"
     "+ CJE=12p VJE=0.75 MJE=0.33 CJC=8p VJC=0.75 MJC=0.33 TF=2.8n)\n",
+    250, 900, 475, 0.5, 2,
 };
 
 }  // namespace
 
 const TransistorModel& transistorModel(bool pnp) { return pnp ? kPnp : kNpn; }
+
+std::string modelLine(const TransistorModel& model, double gainScale) {
+  std::string line(model.model);
+  if (gainScale == 1) return line;
+  // BF is the one parameter that scales the current gain alone: the
+  // transistor's capacitances, fT and VBE stay as they are.
+  const std::size_t at = line.find(" BF=") + 4;
+  const std::size_t end = line.find(' ', at);
+  const double gain = std::stod(line.substr(at, end - at)) * gainScale;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", gain);
+  return line.replace(at, end - at, text);
+}
 
 }  // namespace quarlent
