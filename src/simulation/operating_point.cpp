@@ -1,0 +1,130 @@
+#include "simulation/operating_point.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "simulation/transistor_models.h"
+#include "simulation/work_directory.h"
+
+namespace quarlent {
+
+namespace {
+
+constexpr const char* kMarker = "quarlent-operating-point";
+
+// The element lines that set the bias, with their values in a circuit.
+struct BiasPart {
+  const char* name;
+  double OscillatorCircuit::*value;
+};
+constexpr BiasPart kBiasParts[] = {
+    {"rc", &OscillatorCircuit::rc}, {"r1", &OscillatorCircuit::r1}, {"r2", &OscillatorCircuit::r2},
+    {"res", &OscillatorCircuit::res}, {"re", &OscillatorCircuit::re},
+};
+
+std::string gainLine(const OscillatorCircuit& c) {
+  // BF of the scaled model, as the netlist's model line writes it.
+  const std::string line = modelLine(transistorModel(c.pnp), c.currentGainScale);
+  const std::size_t at = line.find(" BF=") + 4;
+  return "altermod " + std::string(transistorModel(c.pnp).name) + " bf = " + line.substr(at, line.find(' ', at) - at);
+}
+
+std::string controlBlock(const std::vector<OscillatorCircuit>& circuits) {
+  std::ostringstream out;
+  out << ".control\n";
+  for (std::size_t i = 0; i < circuits.size(); ++i) {
+    if (i > 0) {
+      for (const BiasPart& part : kBiasParts) {
+        out << "alter " << part.name << " = " << spiceNumber(circuits[i].*part.value) << "\n";
+      }
+      out << gainLine(circuits[i]) << "\n";
+    }
+    out << "op\necho " << kMarker << "\nshow q1\n";
+  }
+  out << "quit\n.endc\n";
+  return out.str();
+}
+
+}  // namespace
+
+std::vector<std::optional<TransistorOperatingPoint>> readOperatingPoints(const std::string& log) {
+  std::vector<std::map<std::string, double>> blocks;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find(kMarker) != std::string::npos) {
+      blocks.emplace_back();
+      continue;
+    }
+    if (blocks.empty()) continue;
+    std::istringstream fields(line);
+    std::string name, value, rest;
+    if (!(fields >> name >> value) || (fields >> rest)) continue;
+    char* end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    if (end && *end == '\0' && std::isfinite(number)) blocks.back()[name] = number;
+  }
+  std::vector<std::optional<TransistorOperatingPoint>> points;
+  for (const auto& b : blocks) {
+    auto get = [&](const char* name, double& into) {
+      auto it = b.find(name);
+      if (it == b.end()) return false;
+      into = it->second;
+      return true;
+    };
+    TransistorOperatingPoint p;
+    double ic = 0, vbe = 0, vbc = 0;
+    const bool complete = get("ic", ic) && get("vbe", vbe) && get("vbc", vbc) && get("gm", p.gm) &&
+                          get("gpi", p.gpi) && get("gmu", p.gmu) && get("gx", p.gx) && get("go", p.go) &&
+                          get("cpi", p.cpi) && get("cmu", p.cmu) && get("cbx", p.cbx);
+    if (!complete) {
+      points.emplace_back();
+      continue;
+    }
+    p.collectorAmps = std::fabs(ic);
+    p.collectorEmitterVolts = std::fabs(vbe - vbc);
+    points.push_back(p);
+  }
+  return points;
+}
+
+OperatingPoints findOperatingPoints(const std::vector<OscillatorCircuit>& circuits, const SimulatorProgram& simulator,
+                                    const std::filesystem::path& workDirectory) {
+  OperatingPoints result;
+  if (circuits.empty()) return result;
+  WorkDirectory directory(workDirectory);
+  if (directory.path().empty()) {
+    result.error = "cannot make a directory for the simulation";
+    return result;
+  }
+  NetlistOptions options;
+  options.control = controlBlock(circuits);
+  const SimulatorRun run = runSimulator(writeNetlist(circuits.front(), options), directory.path(), "bias", simulator);
+  if (!run.error.empty()) {
+    result.error = run.error;
+    return result;
+  }
+  std::ifstream in(run.log);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto points = readOperatingPoints(text.str());
+  if (points.size() != circuits.size()) {
+    result.error = "the simulator reported " + std::to_string(points.size()) + " of " +
+                   std::to_string(circuits.size()) + " operating points";
+    if (const std::string line = firstErrorLine(run.log); !line.empty()) result.error += " (" + line + ")";
+    return result;
+  }
+  for (const auto& p : points) {
+    if (!p) {
+      result.error = "the simulator's report of the operating point is incomplete";
+      result.points.clear();
+      return result;
+    }
+    result.points.push_back(*p);
+  }
+  return result;
+}
+
+}  // namespace quarlent
