@@ -90,9 +90,6 @@ constexpr double kAmplitudeStop = 0.12;
 // measured ratio.
 constexpr double kCurrentCorrectionPower = 0.6;
 
-// Noise of a microvolt to a volt.
-const double kStartUpGrowth = std::log(1e6);
-
 struct BiasPoint {
   OscillatorCircuit circuit;  // RC, R1, R2, the emitter total (RES the least resistor), C2
   TransistorOperatingPoint q1;
@@ -315,8 +312,7 @@ std::optional<LoopCrossing> roundToStock(OscillatorCircuit& c, const TransistorO
 
 double startUpPeriodsOf(const OscillatorCircuit& c, const TransistorOperatingPoint& q, const LoopCrossing& crossing) {
   const auto growth = startUpGrowth(c, q, crossing);
-  if (!growth || *growth <= 0) return INFINITY;
-  return kStartUpGrowth / *growth;
+  return growth ? startUpPeriods(*growth) : INFINITY;
 }
 
 // The larger move of the small-signal crossing at the two ends of the
@@ -561,10 +557,6 @@ TrimResult trimDesign(double frequencyHz, double loadOhms, bool pnp, const Stock
   }
 
   const TransistorModel& model = transistorModel(pnp);
-  auto withGain = [&](OscillatorCircuit c, double currentGain) {
-    c.currentGainScale = currentGain / model.typicalGain;
-    return c;
-  };
   double pull = kPullPerExcessGain;
   double aimHz = search.aimHz;
   for (int round = 1; round <= options.rounds; ++round) {
@@ -593,8 +585,8 @@ TrimResult trimDesign(double frequencyHz, double loadOhms, bool pnp, const Stock
     // that round is expected to be the last.
     std::vector<OscillatorCircuit> runs = candidates;
     if (round > 1) {
-      runs.push_back(withGain(candidates[0], model.lowestGain));
-      runs.push_back(withGain(candidates[0], model.highestGain));
+      runs.push_back(withCurrentGain(candidates[0], model.lowestGain));
+      runs.push_back(withCurrentGain(candidates[0], model.highestGain));
     }
     std::vector<SimulationResult> checks(runs.size());
     parallelFor(runs.size(), options.threads,
@@ -624,10 +616,9 @@ TrimResult trimDesign(double frequencyHz, double loadOhms, bool pnp, const Stock
     }
     result.rounds = round;
     result.circuit = candidates[chosen];
-    result.crossingHz = crossings[chosen].frequencyHz;
-    result.startMargin = crossings[chosen].gain;
-    result.startUpPeriods = startUpPeriodsOf(candidates[chosen], bias.q1, crossings[chosen]);
-    result.simulation = checks[chosen];
+    result.check.loop = crossings[chosen];
+    result.check.startUpPeriods = startUpPeriodsOf(candidates[chosen], bias.q1, crossings[chosen]);
+    result.check.simulation = checks[chosen];
 
     const SimulationResult& s = checks[chosen];
     const bool last = round == options.rounds;
@@ -640,10 +631,11 @@ TrimResult trimDesign(double frequencyHz, double loadOhms, bool pnp, const Stock
     }
     if (done) {
       if (round > 1) {
-        result.gainEnds = {{model.lowestGain, checks[candidates.size()]}, {model.highestGain, checks[candidates.size() + 1]}};
+        result.check.gainEnds = {{model.lowestGain, checks[candidates.size()]},
+                                 {model.highestGain, checks[candidates.size() + 1]}};
       } else if (s.oscillates()) {
-        std::vector<OscillatorCircuit> ends{withGain(result.circuit, model.lowestGain),
-                                            withGain(result.circuit, model.highestGain)};
+        std::vector<OscillatorCircuit> ends{withCurrentGain(result.circuit, model.lowestGain),
+                                            withCurrentGain(result.circuit, model.highestGain)};
         std::vector<SimulationResult> endChecks(ends.size());
         parallelFor(ends.size(), options.threads,
                     [&](std::size_t i) { endChecks[i] = simulateCircuit(ends[i], options.simulation); });
@@ -653,7 +645,7 @@ TrimResult trimDesign(double frequencyHz, double loadOhms, bool pnp, const Stock
             return result;
           }
         }
-        result.gainEnds = {{model.lowestGain, endChecks[0]}, {model.highestGain, endChecks[1]}};
+        result.check.gainEnds = {{model.lowestGain, endChecks[0]}, {model.highestGain, endChecks[1]}};
       }
       break;
     }
@@ -677,7 +669,7 @@ TrimResult trimDesign(double frequencyHz, double loadOhms, bool pnp, const Stock
     setGain(solved, bias.q1, aimHz, search.network.taper, kTargetLoopGain, leastRes);
   }
 
-  const SimulationResult& s = result.simulation;
+  const SimulationResult& s = result.check.simulation;
   if (!s.oscillates() || !s.frequencyHz || !s.amplitudeVrms) {
     // The small-signal loop promised a start that the simulation did not
     // show: nothing is handed out as working.
@@ -689,11 +681,11 @@ TrimResult trimDesign(double frequencyHz, double loadOhms, bool pnp, const Stock
   result.verdict = TrimVerdict::kTrimmed;
   const double error = *s.frequencyHz / frequencyHz - 1;
   if (std::fabs(error) > kFrequencyAim) result.shortfalls.push_back("the frequency is " + percentText(error) + " off");
-  if (result.startUpPeriods > kLongestStartUpPeriods) {
-    result.shortfalls.push_back("it takes about " + numberText(result.startUpPeriods, 3) +
+  if (result.check.startUpPeriods > kLongestStartUpPeriods) {
+    result.shortfalls.push_back("it takes about " + numberText(result.check.startUpPeriods, 3) +
                                 " periods to start from noise");
   }
-  for (const GainEndCheck& end : result.gainEnds) {
+  for (const GainEndCheck& end : result.check.gainEnds) {
     const std::string with = "with a current gain of " + numberText(end.currentGain, 4);
     if (!end.simulation.oscillates() || !end.simulation.frequencyHz) {
       result.shortfalls.push_back(with + " it " + verdictName(end.simulation.verdict));

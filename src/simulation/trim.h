@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "simulation/circuit_check.h"
 #include "simulation/loop_gain.h"
 #include "simulation/netlist.h"
 #include "simulation/simulation.h"
@@ -66,25 +67,14 @@ enum class TrimVerdict {
   kFailed,        // the simulator could not be run or gave no answer; see `error`
 };
 
-// A check of the trimmed circuit with a transistor of another current gain.
-struct GainEndCheck {
-  double currentGain = 0;  // at 1 mA
-  SimulationResult simulation;
-};
-
 struct TrimResult {
   TrimVerdict verdict = TrimVerdict::kFailed;
-  // With kTrimmed: the trimmed circuit, its values from the stock lists.
+  // With kTrimmed: the trimmed circuit, its values from the stock lists,
+  // and its check (which the other verdicts may hold for the best circuit
+  // that was tried).
   OscillatorCircuit circuit;
-  // The small-signal loop of the trimmed circuit with the typical
-  // transistor: where its phase is zero, its gain there (the start-up
-  // margin) and how many periods noise takes to grow to a volt.
-  double crossingHz = 0;
-  double startMargin = 0;
-  double startUpPeriods = 0;
-  SimulationResult simulation;             // the typical transistor
-  std::vector<GainEndCheck> gainEnds;      // the lowest and the highest current gain
-  int rounds = 0;                          // transient rounds run
+  CircuitCheck check;
+  int rounds = 0;  // transient rounds run
   // The aims not met, in plain words ("the output is 0.82 V rms"); empty
   // when all are.
   std::vector<std::string> shortfalls;
