@@ -1,5 +1,6 @@
 #include "present/panel_rows.h"
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -66,7 +67,7 @@ std::string PanelLine::value() const {
   return out;
 }
 
-std::vector<PanelLine> panelLines(const DesignState& state) {
+std::vector<PanelLine> panelLines(const DesignState& state, const PanelOptions& options) {
   const DesignInputs& in = state.inputs;
   const ComponentValues& v = state.values;
   const bool pnp = in.polarity == 1;
@@ -80,35 +81,64 @@ std::vector<PanelLine> panelLines(const DesignState& state) {
   };
   constexpr bool kOhms = true;
 
-  // R3 and R4 show one value, and so do C3, C4 and C5: the unit is chosen
-  // once for each.
-  const ScaledValue phaseResistor = scaleResistance(v.rPhase);
-  const ScaledValue phaseCapacitor = scaleCapacitance(v.cPhase);
-
-  return {
-      measured(3, 69, "R1", scaleResistance(v.r1), kOhms),
-      measured(4, 69, "R2", scaleResistance(v.r2), kOhms),
-      measured(5, 68, "R3", phaseResistor, kOhms),
-      measured(6, 68, "R4", phaseResistor, kOhms),
-      fixed(7, "RC", std::string(kCollectorResistor), kOhms),
-      measured(8, 68, "RE", scaleResistance(v.re), kOhms),
-      measured(9, 68, "RES", scaleResistance(v.res), kOhms),
-      measured(10, 68, "C1", scaleCapacitance(v.c1), !kOhms),
-      measured(11, 68, "C2", scaleCapacitance(v.c2), !kOhms),
-      measured(12, 68, "C3", phaseCapacitor, !kOhms),
-      measured(13, 68, "C4", phaseCapacitor, !kOhms),
-      measured(14, 68, "C5", phaseCapacitor, !kOhms),
-      fixed(15, "Q1", in.transistorPart),
-      fixed(16, pnp ? "-Vcc" : "Vcc", pnp ? "-12 Volts" : "12 Volts"),
-      fixed(17, "Vout", pnp ? "-1 Volt" : "1 Volt"),
-      measured(18, 68, "Freq", scaleFrequency(in.frequencyHz), !kOhms),
-      measured(19, 69, "Load", scaleResistance(in.loadOhms), kOhms),
-  };
+  std::vector<PanelLine> lines;
+  if (const TrimmedValues* t = options.trimmed) {
+    // R3 and R4 share one decision when they are one value; C3 to C5 are.
+    const ScaledValue phaseCapacitor = scaleCapacitance(t->cPhase);
+    // The output to two decimals, as measured; negative for PNP like the
+    // design's own -1 Volt.
+    const float volts = static_cast<float>(std::round(static_cast<double>(t->outputVrms) * 100) / 100);
+    lines = {
+        measured(3, 69, "R1", scaleResistance(t->r1), kOhms),
+        measured(4, 69, "R2", scaleResistance(t->r2), kOhms),
+        measured(5, 68, "R3", scaleResistance(t->r3), kOhms),
+        measured(6, 68, "R4", scaleResistance(t->r4), kOhms),
+        measured(7, 68, "RC", scaleResistance(t->rc), kOhms),
+        measured(8, 68, "RE", scaleResistance(t->re), kOhms),
+        measured(9, 68, "RES", scaleResistance(t->res), kOhms),
+        measured(10, 68, "C1", scaleCapacitance(t->c1), !kOhms),
+        measured(11, 68, "C2", scaleCapacitance(t->c2), !kOhms),
+        measured(12, 68, "C3", phaseCapacitor, !kOhms),
+        measured(13, 68, "C4", phaseCapacitor, !kOhms),
+        measured(14, 68, "C5", phaseCapacitor, !kOhms),
+        fixed(15, "Q1", in.transistorPart),
+        fixed(16, pnp ? "-Vcc" : "Vcc", pnp ? "-12 Volts" : "12 Volts"),
+        PanelLine{17, 68, "Vout", pnp ? -volts : volts, "Volt", false},
+        measured(18, 68, "Freq", scaleFrequency(in.frequencyHz), !kOhms),
+        measured(19, 69, "Load", scaleResistance(in.loadOhms), kOhms),
+    };
+  } else {
+    // R3 and R4 show one value, and so do C3, C4 and C5: the unit is
+    // chosen once for each.
+    const ScaledValue phaseResistor = scaleResistance(v.rPhase);
+    const ScaledValue phaseCapacitor = scaleCapacitance(v.cPhase);
+    lines = {
+        measured(3, 69, "R1", scaleResistance(v.r1), kOhms),
+        measured(4, 69, "R2", scaleResistance(v.r2), kOhms),
+        measured(5, 68, "R3", phaseResistor, kOhms),
+        measured(6, 68, "R4", phaseResistor, kOhms),
+        fixed(7, "RC", std::string(kCollectorResistor), kOhms),
+        measured(8, 68, "RE", scaleResistance(v.re), kOhms),
+        measured(9, 68, "RES", scaleResistance(v.res), kOhms),
+        measured(10, 68, "C1", scaleCapacitance(v.c1), !kOhms),
+        measured(11, 68, "C2", scaleCapacitance(v.c2), !kOhms),
+        measured(12, 68, "C3", phaseCapacitor, !kOhms),
+        measured(13, 68, "C4", phaseCapacitor, !kOhms),
+        measured(14, 68, "C5", phaseCapacitor, !kOhms),
+        fixed(15, "Q1", in.transistorPart),
+        fixed(16, pnp ? "-Vcc" : "Vcc", pnp ? "-12 Volts" : "12 Volts"),
+        fixed(17, "Vout", pnp ? "-1 Volt" : "1 Volt"),
+        measured(18, 68, "Freq", scaleFrequency(in.frequencyHz), !kOhms),
+        measured(19, 69, "Load", scaleResistance(in.loadOhms), kOhms),
+    };
+  }
+  if (options.notVerified) lines.push_back(PanelLine{kNotVerifiedRow, kPanelLabelColumn, "", std::nullopt, kNotVerified, false});
+  return lines;
 }
 
-std::vector<PanelRow> panelRows(const DesignState& state) {
+std::vector<PanelRow> panelRows(const DesignState& state, const PanelOptions& options) {
   std::vector<PanelRow> rows;
-  for (const PanelLine& line : panelLines(state)) rows.push_back({line.label, line.value()});
+  for (const PanelLine& line : panelLines(state, options)) rows.push_back({line.label, line.value()});
   return rows;
 }
 

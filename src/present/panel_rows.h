@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/design_state.h"
+#include "design/trimmed_values.h"
 
 namespace quarlent {
 
@@ -51,8 +52,22 @@ struct PanelLine {
 // The ohm sign of the panel, a one-character text.
 std::string ohmSign();
 
-// Rows 3 to 19 of the panel, top to bottom, for this design.
-std::vector<PanelLine> panelLines(const DesignState& state);
+// What the panel shows besides the design's own values.
+struct PanelOptions {
+  // A trimmed design's values in place of the design's: RC by the
+  // resistance rule, R3 and R4 each by its own when they differ, Vout as
+  // simulated.
+  const TrimmedValues* trimmed = nullptr;
+  // The design could not be checked: kNotVerified stands under the panel.
+  bool notVerified = false;
+};
+
+inline constexpr const char* kNotVerified = "NOT VERIFIED";
+inline constexpr int kNotVerifiedRow = 22;
+
+// Rows 3 to 19 of the panel, top to bottom, for this design; with
+// `notVerified` the line of kNotVerified follows.
+std::vector<PanelLine> panelLines(const DesignState& state, const PanelOptions& options = {});
 
 // A panel line as a reader sees it: the label and the text at the value
 // column.
@@ -62,6 +77,6 @@ struct PanelRow {
   bool operator==(const PanelRow&) const = default;
 };
 
-std::vector<PanelRow> panelRows(const DesignState& state);
+std::vector<PanelRow> panelRows(const DesignState& state, const PanelOptions& options = {});
 
 }  // namespace quarlent

@@ -43,13 +43,13 @@ char answerOf(const std::string& key) {
 
 }  // namespace
 
-void showResultsPanel(TextConsole& console, const DesignState& state) {
+void showResultsPanel(TextConsole& console, const DesignState& state, const PanelOptions& options) {
   if (state.aborted()) return;
 
   console.setForeground(kYellow);
   console.moveCursor(1, 1);
   console.printText(kHeading);
-  for (const PanelLine& line : panelLines(state)) printLine(console, line);
+  for (const PanelLine& line : panelLines(state, options)) printLine(console, line);
   console.moveCursor(kQuestionRow, kPanelLabelColumn);
   console.printText(kQuestion);
 
