@@ -22,7 +22,11 @@
 #include "present/panel_rows.h"
 #include "present/results_panel.h"
 #include "present/schematic.h"
+#include "batch/trim_report.h"
+#include "simulation/circuit_check.h"
 #include "simulation/netlist.h"
+#include "simulation/stock_values.h"
+#include "simulation/trim.h"
 
 namespace quarlent {
 
@@ -96,13 +100,14 @@ nlohmann::ordered_json toJson(const DesignState& state, const std::vector<Target
 // Draws the results screen as the interactive program shows it while it
 // asks "Do another Y/N ", and writes it as a PNG. Gives the reason when it
 // cannot.
-std::optional<std::string> writeResultsPicture(const DesignState& state, const std::filesystem::path& file) {
+std::optional<std::string> writeResultsPicture(const DesignState& state, const std::filesystem::path& file,
+                                                const PanelOptions& options = {}) {
   HeadlessDevice device;
   device.type("Y");  // answers the closing question once the picture stands
   TextConsole console(device, Font8x16::builtIn());
   try {
     drawSchematic(console, state);
-    showResultsPanel(console, state);
+    showResultsPanel(console, state, options);
   } catch (const ProgramExit& exit) {
     return exit.message.empty() ? std::string("the results screen could not be drawn") : exit.message;
   }
@@ -158,35 +163,91 @@ int runDesignCommand(const DesignRequest& request, const TableLocation& tables, 
   }
   for (const TargetOutsideTable& o : outside) err << "quarlent: " << describeTargetOutsideTable(o) << "\n";
   int status = kExitNormal;
-  if (request.pngFile) {
-    if (auto error = writeResultsPicture(state, *request.pngFile)) {
+  const OscillatorCircuit circuit = oscillatorCircuit(state);
+
+  // With the trim, the design's own check and the trimmed design; the
+  // files and the tolerance spread then are the trimmed design's.
+  std::optional<CircuitCheck> designCheck;
+  std::optional<TrimResult> trim;
+  if (request.trim) {
+    StockValues stock;
+    try {
+      stock = readStockValues(tables);
+    } catch (const TableFault& fault) {
+      err << "quarlent: " << fault.file().string() << ": " << fault.what() << "\n";
+      return kExitTableFault;
+    }
+    const SimulationJobs jobs = simulationJobs(request.jobs);
+    {
+      // A terminating signal ends the simulators; the program then ends
+      // by it, as the scope closes.
+      InterruptionScope interruptible;
+      designCheck = checkCircuit(circuit, request.simulation, jobs.jobs);
+      TrimOptions options;
+      options.simulation = request.simulation;
+      options.threads = jobs.jobs;
+      trim = trimDesign(circuit.frequencyHz, circuit.loadOhms, circuit.pnp, stock, options);
+    }
+    if (!designCheck->error.empty()) {
+      err << "quarlent: the simulation failed: " << designCheck->error << "\n";
+      status = 1;
+    }
+    if (trim->verdict == TrimVerdict::kFailed) {
+      err << "quarlent: the trim failed: " << trim->error << "\n";
+      status = 1;
+    } else if (trim->verdict != TrimVerdict::kTrimmed) {
+      status = kExitNoDesign;
+    } else {
+      tolerances.resistor = kResistorTolerance;
+      tolerances.c1 = stock.capacitorTolerance(trim->circuit.c1);
+      tolerances.c2 = stock.capacitorTolerance(trim->circuit.c2);
+      tolerances.cPhase = stock.capacitorTolerance(trim->circuit.c3);
+    }
+  }
+  const bool trimmed = trim && trim->verdict == TrimVerdict::kTrimmed;
+  const OscillatorCircuit& checked = trimmed ? trim->circuit : circuit;
+  if (trim && !trimmed && (request.pngFile || request.netlistFile || request.toleranceRuns > 0)) {
+    err << "quarlent: no trimmed design, so no picture, netlist or tolerance spread of one\n";
+  }
+  const bool files = !trim || trimmed;
+  if (request.pngFile && files) {
+    TrimmedValues values;
+    PanelOptions panel;
+    if (trimmed) {
+      values = trimmedValues(*trim);
+      panel.trimmed = &values;
+    }
+    if (auto error = writeResultsPicture(state, *request.pngFile, panel)) {
       err << "quarlent: cannot write " << request.pngFile->string() << ": " << *error << "\n";
       return 1;
     }
   }
-  if (request.netlistFile) {
-    if (auto error = writeFileAtomically(*request.netlistFile, writeNetlist(state))) {
+  if (request.netlistFile && files) {
+    const std::string text = trimmed ? writeNetlist(trim->circuit) : writeNetlist(state);
+    if (auto error = writeFileAtomically(*request.netlistFile, text)) {
       err << "quarlent: cannot write " << request.netlistFile->string() << ": " << *error << "\n";
       return 1;
     }
   }
 
-  const OscillatorCircuit circuit = oscillatorCircuit(state);
   std::optional<SimulationResult> simulation;
   std::optional<ToleranceSummary> spread;
-  if (request.simulate || request.toleranceRuns > 0) {
+  if (designCheck) simulation = designCheck->simulation;
+  const bool simulateDesign = request.simulate && !designCheck;
+  const bool runSpread = request.toleranceRuns > 0 && files;
+  if (simulateDesign || runSpread) {
     const SimulationJobs jobs = simulationJobs(request.jobs);
-    if (request.toleranceRuns > 0 && !jobs.lowered.empty()) err << "quarlent: " << jobs.lowered << "\n";
+    if (runSpread && !jobs.lowered.empty()) err << "quarlent: " << jobs.lowered << "\n";
     // A terminating signal now ends the simulators and leaves no work
     // folder; the program then ends by it, as the scope closes.
     InterruptionScope interruptible;
-    if (request.simulate) simulation = simulateCircuit(circuit, request.simulation);
-    if (request.toleranceRuns > 0) {
-      spread = runToleranceAnalysis(circuit, tolerances, request.toleranceRuns, request.seed, request.simulation,
+    if (simulateDesign) simulation = simulateCircuit(circuit, request.simulation);
+    if (runSpread) {
+      spread = runToleranceAnalysis(checked, tolerances, request.toleranceRuns, request.seed, request.simulation,
                                     jobs.jobs);
     }
   }
-  if (simulation && simulation->verdict == SimulationVerdict::kFailed) {
+  if (simulateDesign && simulation->verdict == SimulationVerdict::kFailed) {
     err << "quarlent: the simulation failed: " << simulation->error << "\n";
     status = 1;
   }
@@ -205,12 +266,22 @@ int runDesignCommand(const DesignRequest& request, const TableLocation& tables, 
   if (request.report && request.json) {
     nlohmann::ordered_json j = toJson(state, outside);
     if (simulation) j["simulation"] = simulationJson(*simulation, circuit.frequencyHz);
-    if (spread) j["tolerance"] = toleranceJson(*spread, tolerances, request.seed);
+    if (designCheck) j["check"] = checkJson(*designCheck, circuit.frequencyHz);
+    if (trim) {
+      j["trimmed"] = trimJson(*trim);
+      if (spread) j["trimmed"]["tolerance"] = toleranceJson(*spread, tolerances, request.seed);
+    } else if (spread) {
+      j["tolerance"] = toleranceJson(*spread, tolerances, request.seed);
+    }
     out << j.dump(2) << "\n";
   } else if (request.report) {
     writeTable(state, out);
-    if (simulation) writeSimulationReport(*simulation, circuit.frequencyHz, out);
-    if (spread) writeToleranceReport(*spread, tolerances, request.seed, out);
+    if (trim) {
+      writeTrimReport(state, *designCheck, *trim, out);
+    } else if (simulation) {
+      writeSimulationReport(*simulation, circuit.frequencyHz, out);
+    }
+    if (spread) writeToleranceReport(*spread, tolerances, request.seed, out, trimmed);
   }
   return out.good() ? status : 1;
 }

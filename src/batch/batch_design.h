@@ -22,6 +22,9 @@ struct DesignRequest {
   std::optional<std::filesystem::path> pngFile;
   std::optional<std::filesystem::path> netlistFile;  // the netlist, for ngspice on its own
   bool simulate = false;                             // the simulation check of the design
+  // The trimmed design beside the design; --png, --netlist and --tolerance
+  // then act on the trimmed design.
+  bool trim = false;
   int toleranceRuns = 0;                             // Monte Carlo runs of the tolerance spread
   std::uint64_t seed = 1;                            // of the tolerance spread
   unsigned jobs = 0;                                 // simulations at once; 0: one for each core
@@ -34,7 +37,9 @@ std::optional<std::string> prepareDesignInputs(const DesignRequest& request, Des
 
 // Runs the command; gives the exit status: 0, 2 for a rejected request, 1
 // for a table fault, a file that cannot be written or a simulation that
-// failed to run (the design and whatever did run are reported first).
+// failed to run (the design and whatever did run are reported first); with
+// `trim`, 3 when no design of the circuit can work at this point (the
+// reason is reported, and no file is written).
 int runDesignCommand(const DesignRequest& request, const TableLocation& tables, std::ostream& out, std::ostream& err);
 
 }  // namespace quarlent

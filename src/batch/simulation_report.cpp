@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "batch/value_text.h"
+#include "simulation/distortion.h"
 
 namespace quarlent {
 
@@ -61,6 +62,10 @@ void writeSimulationReport(const SimulationResult& r, double targetHz, std::ostr
   }
   out << "  " << column("Amplitude", 16) << column(measured, 18) << column("target 1 V rms", 20)
       << percent(amplitude / kTargetAmplitudeVrms - 1) << "\n";
+  if (r.distortion) {
+    out << "  " << column("Distortion", 16) << measuredText(*r.distortion * 100, 3) << " % THD (harmonics 2 to "
+        << kHighestHarmonic << ")\n";
+  }
 }
 
 nlohmann::ordered_json simulationJson(const SimulationResult& r, double targetHz) {
@@ -74,6 +79,7 @@ nlohmann::ordered_json simulationJson(const SimulationResult& r, double targetHz
   j["targetAmplitudeVrms"] = kTargetAmplitudeVrms;
   j["amplitudeError"] =
       r.amplitudeVrms ? nlohmann::ordered_json(*r.amplitudeVrms / kTargetAmplitudeVrms - 1) : nullptr;
+  j["distortion"] = optionalNumber(r.distortion);
   if (r.verdict == SimulationVerdict::kFailed) {
     j["error"] = r.error;
   } else {
@@ -83,8 +89,10 @@ nlohmann::ordered_json simulationJson(const SimulationResult& r, double targetHz
   return j;
 }
 
-void writeToleranceReport(const ToleranceSummary& s, const PartTolerances& t, std::uint64_t seed, std::ostream& out) {
-  out << "\nTolerance spread (" << s.runs << " runs, seed " << seed << ")\n";
+void writeToleranceReport(const ToleranceSummary& s, const PartTolerances& t, std::uint64_t seed, std::ostream& out,
+                          bool ofTrimmed) {
+  out << "\nTolerance spread" << (ofTrimmed ? " of the trimmed design" : "") << " (" << s.runs << " runs, seed "
+      << seed << ")\n";
   out << "  " << column("Parts", 16) << "resistors " << tolerancePercent(t.resistor) << ", C3 = C4 = C5 "
       << tolerancePercent(t.cPhase) << ", C1 " << tolerancePercent(t.c1) << ", C2 " << tolerancePercent(t.c2)
       << "; each uniform within its band\n";

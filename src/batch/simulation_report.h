@@ -15,8 +15,9 @@ namespace quarlent {
 void writeSimulationReport(const SimulationResult& result, double targetHz, std::ostream& out);
 nlohmann::ordered_json simulationJson(const SimulationResult& result, double targetHz);
 
+// `ofTrimmed`: the spread is the trimmed design's, and the heading says so.
 void writeToleranceReport(const ToleranceSummary& summary, const PartTolerances& tolerances, std::uint64_t seed,
-                          std::ostream& out);
+                          std::ostream& out, bool ofTrimmed = false);
 nlohmann::ordered_json toleranceJson(const ToleranceSummary& summary, const PartTolerances& tolerances,
                                      std::uint64_t seed);
 

@@ -18,6 +18,7 @@
 #include "platform/parallel_for.h"
 #include "simulation/netlist.h"
 #include "simulation/tolerance_analysis.h"
+#include "simulation/stock_values.h"
 
 namespace quarlent {
 
@@ -40,8 +41,47 @@ double networkFrequency(const DesignState& state) {
   return 0.065 / (static_cast<double>(state.values.rPhase) * state.values.cPhase);
 }
 
-void writeReadableTable(const std::vector<SweepPoint>& points, bool simulated, std::ostream& out) {
+std::string errorText(double fraction, int decimals) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%+.*f %%", decimals, fraction * 100);
+  return text;
+}
+
+// A row of the readable table with the trimmed design beside the design.
+void writeTrimmedRow(const SweepPoint& p, std::ostream& out) {
+  const ComponentValues& v = p.state.values;
+  const double target = shortestDecimal(p.state.inputs.frequencyHz);
+  out << column(plainDigits(p.state.inputs.frequencyHz), 12) << column(plainDigits(v.cPhase), 10)
+      << column(plainDigits(v.res), 10) << column(plainDigits(v.re), 9);
+  auto measured = [&](const SimulationResult& r, std::size_t width, int decimals) {
+    const bool ok = r.oscillates() && r.frequencyHz;
+    out << column(ok ? measuredText(*r.frequencyHz) : "-", 14) << column(ok ? errorText(*r.frequencyHz / target - 1, decimals) : "-", 9)
+        << column(ok ? measuredText(r.amplitudeVrms.value_or(0), 3) : "-", width);
+  };
+  if (p.simulation) {
+    measured(*p.simulation, 9, 1);
+  } else {
+    out << column("-", 14) << column("-", 9) << column("-", 9);
+  }
+  if (p.trim && p.trim->verdict == TrimVerdict::kTrimmed) {
+    const SimulationResult& r = p.trim->check.simulation;
+    measured(r, 8, 2);
+    out << column(r.distortion ? measuredText(*r.distortion * 100, 2) + " %" : "-", 8) << "trimmed";
+  } else {
+    out << column("-", 14) << column("-", 9) << column("-", 8) << column("-", 8)
+        << (p.trim ? trimVerdictName(p.trim->verdict) : "-");
+  }
+  out << "\n";
+}
+
+void writeReadableTable(const std::vector<SweepPoint>& points, bool simulated, bool trimmed, std::ostream& out) {
   out << column("Target Hz", 12) << column("C3-C5 F", 10) << column("RES ohm", 10) << column("RE ohm", 9);
+  if (trimmed) {
+    out << column("Simulated Hz", 14) << column("Error", 9) << column("V rms", 9) << column("Trimmed Hz", 14)
+        << column("Error", 9) << column("V rms", 8) << column("THD", 8) << "Trim\n";
+    for (const SweepPoint& p : points) writeTrimmedRow(p, out);
+    return;
+  }
   if (simulated) out << column("Simulated Hz", 14) << column("Error", 9) << column("V rms", 9) << "Result";
   out << "\n";
   for (const SweepPoint& p : points) {
@@ -71,6 +111,29 @@ std::optional<std::string> designPoint(const SweepRequest& request, double hz, c
   if (auto rejection = prepareDesignInputs(design, state.inputs)) return rejection;
   computeDesign(state, tables);
   return std::nullopt;
+}
+
+// The trimmed design's columns of one CSV line, each starting with its comma.
+void writeTrimmedCsv(const SweepPoint& p, std::ostream& out) {
+  if (!p.trim) {
+    out << std::string(16, ',');
+    return;
+  }
+  const TrimResult& t = *p.trim;
+  out << "," << trimVerdictName(t.verdict);
+  if (t.verdict != TrimVerdict::kTrimmed) {
+    out << std::string(15, ',');
+    return;
+  }
+  const OscillatorCircuit& c = t.circuit;
+  for (double value : {c.rc, c.r1, c.r2, c.r3, c.r4, c.res, c.re, c.c1, c.c2, c.c3}) out << "," << measuredText(value, 9);
+  out << "," << (t.check.loop ? measuredText(t.check.loop->gain, 6) : "");
+  const SimulationResult& r = t.check.simulation;
+  const bool measured = r.oscillates() && r.frequencyHz;
+  out << "," << (measured ? measuredText(*r.frequencyHz, 9) : "");
+  out << "," << (measured ? measuredText(*r.frequencyHz / c.frequencyHz - 1, 6) : "");
+  out << "," << (r.amplitudeVrms ? measuredText(*r.amplitudeVrms, 6) : "");
+  out << "," << (r.distortion ? measuredText(*r.distortion, 6) : "");
 }
 
 NetworkSample networkSample(const DesignState& state) {
@@ -130,10 +193,14 @@ std::vector<double> sweepFrequencies(double fromHz, double toHz, int points) {
   return result;
 }
 
-void writeSweepCsv(const std::vector<SweepPoint>& points, bool simulated, std::ostream& out) {
+void writeSweepCsv(const std::vector<SweepPoint>& points, bool simulated, std::ostream& out, bool trimmed) {
   out << "frequencyHz,loadOhms,polarity,transistorPart";
   for (const PartColumn& c : kPartColumns) out << "," << c.name;
   if (simulated) out << ",verdict,oscillates,simulatedFrequencyHz,frequencyError,amplitudeVrms";
+  if (trimmed) {
+    out << ",trimVerdict,trimRc,trimR1,trimR2,trimR3,trimR4,trimRes,trimRe,trimC1,trimC2,trimCPhase,"
+           "trimStartMargin,trimSimulatedFrequencyHz,trimFrequencyError,trimAmplitudeVrms,trimDistortion";
+  }
   out << "\n";
   for (const SweepPoint& p : points) {
     const DesignInputs& in = p.state.inputs;
@@ -158,6 +225,7 @@ void writeSweepCsv(const std::vector<SweepPoint>& points, bool simulated, std::o
         out << ",,,,";
       }
     }
+    if (trimmed) writeTrimmedCsv(p, out);
     out << "\n";
   }
 }
@@ -168,10 +236,11 @@ int runSweepCommand(const SweepRequest& request, const TableLocation& tables, st
     err << "quarlent: a sweep needs --from and --to above zero and at least one point\n";
     return kExitUsage;
   }
-  if (request.pngFile && !request.simulate) {
+  if (request.pngFile && !request.simulate && !request.trim) {
     err << "quarlent: --png plots the simulation; it needs --simulate\n";
     return kExitUsage;
   }
+  const bool simulated = request.simulate || request.trim;
   // The points are designed side by side; what went wrong is told for the
   // first point in sweep order, as a point-by-point run would.
   struct Refusal {
@@ -211,35 +280,56 @@ int runSweepCommand(const SweepRequest& request, const TableLocation& tables, st
   }
 
   int status = kExitNormal;
-  if (request.simulate) {
+  if (request.simulate || request.trim) {
+    std::optional<StockValues> stock;
+    if (request.trim) {
+      try {
+        stock = readStockValues(tables);
+      } catch (const TableFault& fault) {
+        err << "quarlent: " << fault.file().string() << ": " << fault.what() << "\n";
+        return kExitTableFault;
+      }
+    }
     const SimulationJobs jobs = simulationJobs(request.jobs);
     if (!jobs.lowered.empty()) err << "quarlent: " << jobs.lowered << "\n";
     {
       // A terminating signal now ends the simulators and leaves no work
       // folder; the program then ends by it, here.
       InterruptionScope interruptible;
+      // The points side by side; a trim, each on one thread of its own.
+      TrimOptions options;
+      options.simulation = request.simulation;
+      options.threads = 1;
       parallelFor(points.size(), jobs.jobs, [&](std::size_t i) {
-        points[i].simulation = simulateCircuit(oscillatorCircuit(points[i].state), request.simulation);
+        const OscillatorCircuit circuit = oscillatorCircuit(points[i].state);
+        points[i].simulation = simulateCircuit(circuit, request.simulation);
+        if (stock) points[i].trim = trimDesign(circuit.frequencyHz, circuit.loadOhms, circuit.pnp, *stock, options);
       });
     }
     for (const SweepPoint& p : points) {
-      if (p.simulation->verdict != SimulationVerdict::kFailed) continue;
-      err << "quarlent: at " << plainDigits(p.state.inputs.frequencyHz) << " Hz the simulation failed: "
-          << p.simulation->error << "\n";
-      status = 1;
+      if (p.simulation->verdict == SimulationVerdict::kFailed) {
+        err << "quarlent: at " << plainDigits(p.state.inputs.frequencyHz) << " Hz the simulation failed: "
+            << p.simulation->error << "\n";
+        status = 1;
+      }
+      if (p.trim && p.trim->verdict == TrimVerdict::kFailed) {
+        err << "quarlent: at " << plainDigits(p.state.inputs.frequencyHz) << " Hz the trim failed: " << p.trim->error
+            << "\n";
+        status = 1;
+      }
     }
   }
 
   if (request.csvFile) {
     std::ostringstream csv;
-    writeSweepCsv(points, request.simulate, csv);
+    writeSweepCsv(points, simulated, csv, request.trim);
     if (auto reason = writeFileAtomically(*request.csvFile, csv.view())) {
       err << "quarlent: cannot write " << request.csvFile->string() << ": " << *reason << "\n";
       return 1;
     }
-    if (request.report) writeReadableTable(points, request.simulate, out);
+    if (request.report) writeReadableTable(points, simulated, request.trim, out);
   } else if (request.report) {
-    writeSweepCsv(points, request.simulate, out);
+    writeSweepCsv(points, simulated, out, request.trim);
   }
 
   if (request.pngFile) {
@@ -252,6 +342,15 @@ int runSweepCommand(const SweepRequest& request, const TableLocation& tables, st
       if (q.oscillates) {
         q.simulatedHz = p.simulation->frequencyHz;
         q.amplitudeVrms = p.simulation->amplitudeVrms;
+      }
+      if (p.trim && p.trim->verdict != TrimVerdict::kFailed) {
+        q.trimmed = true;
+        const SimulationResult& r = p.trim->check.simulation;
+        q.trimOscillates = p.trim->verdict == TrimVerdict::kTrimmed && r.oscillates();
+        if (q.trimOscillates) {
+          q.trimmedHz = r.frequencyHz;
+          q.trimmedAmplitudeVrms = r.amplitudeVrms;
+        }
       }
       plot.push_back(q);
     }

@@ -11,6 +11,7 @@
 #include "design/design_state.h"
 #include "design/standard_value_table.h"
 #include "simulation/simulation.h"
+#include "simulation/trim.h"
 
 namespace quarlent {
 
@@ -21,6 +22,7 @@ struct SweepRequest {
   std::optional<double> loadOhms;  // none: the default 5000 ohms
   bool pnp = false;
   bool simulate = false;
+  bool trim = false;  // the trimmed design of every point too (its check simulates the design as well)
   std::optional<std::filesystem::path> csvFile;  // none: the CSV goes to the output
   std::optional<std::filesystem::path> pngFile;
   // Something goes to the output: the CSV, or with csvFile the readable
@@ -39,6 +41,7 @@ std::vector<double> sweepFrequencies(double fromHz, double toHz, int points);
 struct SweepPoint {
   DesignState state;
   std::optional<SimulationResult> simulation;
+  std::optional<TrimResult> trim;
 };
 
 // The CSV: a heading line, then one line per point. Columns: the inputs
@@ -46,12 +49,17 @@ struct SweepPoint {
 // (rPhase, cPhase, r1, r2, c1, c2, res, re), and with `simulated` the
 // verdict, oscillates, simulatedFrequencyHz, frequencyError and
 // amplitudeVrms (empty where there is no measurement; the frequency and its
-// error only where the circuit oscillates).
-void writeSweepCsv(const std::vector<SweepPoint>& points, bool simulated, std::ostream& out);
+// error only where the circuit oscillates); with `trimmed` then trimVerdict,
+// the trimmed parts (trimRc, trimR1, trimR2, trimR3, trimR4, trimRes,
+// trimRe, trimC1, trimC2, trimCPhase), trimStartMargin,
+// trimSimulatedFrequencyHz, trimFrequencyError, trimAmplitudeVrms and
+// trimDistortion (empty where there is no trimmed design).
+void writeSweepCsv(const std::vector<SweepPoint>& points, bool simulated, std::ostream& out, bool trimmed = false);
 
 // Runs the command; gives the exit status (0; 2 for a rejected request or a
 // point the design does not accept; 1 for a table fault, a file that cannot
-// be written or a simulation that failed to run).
+// be written or a simulation that failed to run). A point where no trimmed
+// design can be made is reported in its row; it does not change the status.
 int runSweepCommand(const SweepRequest& request, const TableLocation& tables, std::ostream& out, std::ostream& err);
 
 }  // namespace quarlent

@@ -23,6 +23,7 @@ constexpr int kReference = 8;
 constexpr int kSimulated = 1;
 constexpr int kNetwork = 2;
 constexpr int kFailure = 4;
+constexpr int kTrimmed = 5;
 
 // Frame of every panel on the x axis.
 constexpr int kLeft = 64;
@@ -282,8 +283,11 @@ void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::ve
 
   // Panel 3: the output amplitude; the design aims at 1 V rms.
   double highest = 2;
+  bool anyTrim = false;
   for (const SweepPlotPoint& p : points) {
     if (p.amplitudeVrms) highest = std::max(highest, *p.amplitudeVrms);
+    if (p.trimmedAmplitudeVrms) highest = std::max(highest, *p.trimmedAmplitudeVrms);
+    anyTrim = anyTrim || p.trimmed;
   }
   const double top = std::ceil(highest);
   Panel amplitude{kAmplitudeTop, kAmplitudeBottom, [&](double volts) { return volts / top; }};
@@ -326,14 +330,37 @@ void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::ve
   series(canvas, frequency, simulatedHz, kSimulated);
   series(canvas, error, simulatedError, kSimulated);
   series(canvas, amplitude, volts, kSimulated);
+  // With trimmed designs the band holds both: the design's failures in its
+  // upper half, the points with no trimmed design in its lower half.
+  const int bandMiddle = (kBandTop + kBandBottom) / 2;
+  const int designFailureY = anyTrim ? kBandTop + 4 : bandMiddle;
   for (const SweepPlotPoint& p : points) {
-    if (p.simulated && !p.oscillates) canvas.cross(axis.x(p.targetHz), (kBandTop + kBandBottom) / 2, kFailure);
+    if (p.simulated && !p.oscillates) canvas.cross(axis.x(p.targetHz), designFailureY, kFailure);
+  }
+  if (anyTrim) {
+    std::vector<std::optional<std::pair<int, double>>> trimHz, trimError, trimVolts;
+    for (const SweepPlotPoint& p : points) {
+      const int x = axis.x(p.targetHz);
+      if (p.trimOscillates && p.trimmedHz) {
+        trimHz.emplace_back(std::pair{x, *p.trimmedHz});
+        trimError.emplace_back(std::pair{x, (*p.trimmedHz / p.targetHz - 1) * 100});
+        trimVolts.emplace_back(std::pair{x, p.trimmedAmplitudeVrms.value_or(0)});
+      } else {
+        trimHz.emplace_back();
+        trimError.emplace_back();
+        trimVolts.emplace_back();
+        if (p.trimmed) canvas.cross(x, kBandBottom - 5, kTrimmed);
+      }
+    }
+    series(canvas, frequency, trimHz, kTrimmed);
+    series(canvas, error, trimError, kTrimmed);
+    series(canvas, amplitude, trimVolts, kTrimmed);
   }
 
   // Legend, in two rows.
   const int y1 = kLegend, y2 = kLegend + 18;
   canvas.square(kLeft + 4, y1 + 8, kSimulated);
-  canvas.text(kLeft + 14, y1, "simulated", kInk);
+  canvas.text(kLeft + 14, y1, anyTrim ? "design" : "simulated", kInk);
   canvas.line(kLeft + 96, y1 + 8, kLeft + 116, y1 + 8, kNetwork);
   canvas.text(kLeft + 122, y1, "0.065/(R3 C3), standard C3", kInk);
   canvas.line(kLeft + 346, y1 + 8, kLeft + 366, y1 + 8, kReference, 3);
@@ -342,6 +369,10 @@ void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::ve
   canvas.text(kLeft + 14, y2, "beyond the scale", kInk);
   canvas.cross(kLeft + 154, y2 + 8, kFailure);
   canvas.text(kLeft + 164, y2, "does not oscillate (band \"none\")", kInk);
+  if (anyTrim) {
+    canvas.square(kLeft + 450, y2 + 8, kTrimmed);
+    canvas.text(kLeft + 460, y2, "trimmed", kInk);
+  }
 }
 
 bool writeSweepPlot(const std::vector<SweepPlotPoint>& points, const std::vector<NetworkSample>& network,

@@ -18,6 +18,13 @@ struct SweepPlotPoint {
   bool oscillates = false;
   std::optional<double> simulatedHz;    // with `oscillates`
   std::optional<double> amplitudeVrms;  // with `oscillates`
+  // The trimmed design of the same point, when the sweep trims: a trim
+  // that ran to a verdict, whether it gave a design that oscillates, and
+  // what that design's simulation measured.
+  bool trimmed = false;
+  bool trimOscillates = false;
+  std::optional<double> trimmedHz;
+  std::optional<double> trimmedAmplitudeVrms;
 };
 
 // What the design's own relation f = 0.065 / (rPhase x cPhase) gives at
@@ -32,7 +39,9 @@ struct NetworkSample {
 
 // Paints the whole surface (white background) with the three panels, the
 // band of the runs that do not oscillate under them, the frequency axis and
-// a legend; `title` goes on the top line. A measurement beyond a panel's
+// a legend; `title` goes on the top line. Trimmed designs, where there are
+// any, are a second series in a colour of their own, and a point with no
+// trimmed design is a cross of that colour in the lower half of the band. A measurement beyond a panel's
 // scale is an arrow on the panel's edge, pointing the way it lies.
 void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::vector<SweepPlotPoint>& points,
                    const std::vector<NetworkSample>& network, const std::string& title);

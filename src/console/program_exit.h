@@ -18,5 +18,6 @@ inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFatal = 255;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitTableFault = 1;  // batch mode only
+inline constexpr int kExitNoDesign = 3;    // batch mode with --trim: no design of the circuit can work here
 
 }  // namespace quarlent

@@ -1,7 +1,6 @@
 #include "simulation/operating_point.h"
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -96,7 +95,7 @@ OperatingPoints findOperatingPoints(const std::vector<OscillatorCircuit>& circui
   if (circuits.empty()) return result;
   WorkDirectory directory(workDirectory);
   if (directory.path().empty()) {
-    result.error = "cannot make a directory for the simulation";
+    result.error = directory.failure();
     return result;
   }
   NetlistOptions options;
@@ -106,14 +105,11 @@ OperatingPoints findOperatingPoints(const std::vector<OscillatorCircuit>& circui
     result.error = run.error;
     return result;
   }
-  std::ifstream in(run.log);
-  std::stringstream text;
-  text << in.rdbuf();
-  auto points = readOperatingPoints(text.str());
+  auto points = readOperatingPoints(run.output);
   if (points.size() != circuits.size()) {
     result.error = "the simulator reported " + std::to_string(points.size()) + " of " +
                    std::to_string(circuits.size()) + " operating points";
-    if (const std::string line = firstErrorLine(run.log); !line.empty()) result.error += " (" + line + ")";
+    if (const std::string line = firstErrorLine(run.output); !line.empty()) result.error += " (" + line + ")";
     return result;
   }
   for (const auto& p : points) {

@@ -1,0 +1,171 @@
+#include "batch/trim_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "batch/simulation_report.h"
+#include "batch/value_text.h"
+#include "simulation/simulation.h"
+
+namespace quarlent {
+
+namespace {
+
+std::string percent(double fraction) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%+.2f %%", fraction * 100);
+  return buffer;
+}
+
+std::string ohms(double value) { return plainDigits(static_cast<float>(value)) + " ohm"; }
+std::string farads(double value) { return plainDigits(static_cast<float>(value)) + " F"; }
+
+nlohmann::ordered_json numberOrNull(double value) {
+  return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
+}
+
+// One cell of the check table: what a transient found, in a few words.
+std::string runCell(const SimulationResult& r, double targetHz, bool withAmplitude) {
+  if (r.verdict == SimulationVerdict::kFailed) return "simulation failed";
+  if (!r.oscillates()) return verdictName(r.verdict);
+  std::string cell = measuredText(*r.frequencyHz) + " Hz, " + percent(*r.frequencyHz / targetHz - 1);
+  if (withAmplitude) cell += ", " + measuredText(r.amplitudeVrms.value_or(0), 3) + " V";
+  return cell;
+}
+
+std::string loopCell(const CircuitCheck& check) {
+  if (!check.loop) return "no crossing near the target";
+  std::string cell = measuredText(check.loop->gain, 4) + " at " + measuredText(check.loop->frequencyHz) + " Hz";
+  if (std::isfinite(check.startUpPeriods)) {
+    cell += ", starts in " + measuredText(check.startUpPeriods, 3) + " periods";
+  } else {
+    cell += ", does not start";
+  }
+  return cell;
+}
+
+void row(std::ostream& out, const std::string& label, const std::string& design, const std::string& trimmed) {
+  out << "  " << column(label, 16) << column(design, 42) << trimmed << "\n";
+}
+
+}  // namespace
+
+TrimmedValues trimmedValues(const TrimResult& trim) {
+  const OscillatorCircuit& c = trim.circuit;
+  TrimmedValues v;
+  v.rc = static_cast<float>(c.rc);
+  v.r1 = static_cast<float>(c.r1);
+  v.r2 = static_cast<float>(c.r2);
+  v.r3 = static_cast<float>(c.r3);
+  v.r4 = static_cast<float>(c.r4);
+  v.re = static_cast<float>(c.re);
+  v.res = static_cast<float>(c.res);
+  v.c1 = static_cast<float>(c.c1);
+  v.c2 = static_cast<float>(c.c2);
+  v.cPhase = static_cast<float>(c.c3);
+  v.outputVrms = static_cast<float>(trim.check.simulation.amplitudeVrms.value_or(0));
+  return v;
+}
+
+void writeTrimReport(const DesignState& state, const CircuitCheck& designCheck, const TrimResult& trim,
+                     std::ostream& out) {
+  const DesignInputs& in = state.inputs;
+  const ComponentValues& v = state.values;
+  const double target = shortestDecimal(in.frequencyHz);
+  out << "\nTrim (standard values checked in ngspice with the typical transistor and the ends of its gain spread)\n";
+  if (trim.verdict != TrimVerdict::kTrimmed) {
+    out << "  " << column("Result", 16) << "no design: " << trimVerdictName(trim.verdict) << "\n";
+    if (!trim.reason.empty()) out << "  " << column("Why", 16) << trim.reason << "\n";
+    if (!trim.remedy.empty()) out << "  " << column("It would take", 16) << trim.remedy << "\n";
+    if (!trim.error.empty()) out << "  " << column("Simulator", 16) << trim.error << "\n";
+    if (trim.bestLoopGain > 0) {
+      out << "  " << column("Best loop gain", 16) << measuredText(trim.bestLoopGain, 4) << " (at least "
+          << measuredText(kLeastLoopGain, 3) << " is needed)\n";
+    }
+    out << "  " << column("Design check", 16) << loopCell(designCheck) << "; "
+        << runCell(designCheck.simulation, target, true) << "\n";
+    return;
+  }
+  const OscillatorCircuit& c = trim.circuit;
+  out << "\n";
+  row(out, "Component", "Design", "Trimmed");
+  row(out, "RC", "4870 ohm", ohms(c.rc));
+  row(out, "R1", ohms(v.r1), ohms(c.r1));
+  row(out, "R2", ohms(v.r2), ohms(c.r2));
+  row(out, "R3", ohms(v.rPhase), ohms(c.r3));
+  row(out, "R4", ohms(v.rPhase), ohms(c.r4));
+  row(out, "RES", ohms(v.res), ohms(c.res));
+  row(out, "RE", ohms(v.re), ohms(c.re));
+  row(out, "C1", farads(v.c1), farads(c.c1));
+  row(out, "C2", farads(v.c2), farads(c.c2));
+  row(out, "C3 = C4 = C5", farads(v.cPhase), farads(c.c3));
+  out << "\n";
+  const SimulationResult& d = designCheck.simulation;
+  const SimulationResult& t = trim.check.simulation;
+  row(out, "Check", "Design", "Trimmed");
+  row(out, "Result", simulationSummary(d), simulationSummary(t));
+  row(out, "Frequency", runCell(d, target, false), runCell(t, target, false));
+  auto amplitude = [](const SimulationResult& r) {
+    return r.amplitudeVrms ? measuredText(*r.amplitudeVrms, 4) + " V rms" : std::string("-");
+  };
+  row(out, "Amplitude", amplitude(d), amplitude(t));
+  auto distortion = [](const SimulationResult& r) {
+    return r.oscillates() && r.distortion ? measuredText(*r.distortion * 100, 3) + " % THD" : std::string("-");
+  };
+  row(out, "Distortion", distortion(d), distortion(t));
+  row(out, "Loop gain", loopCell(designCheck), loopCell(trim.check));
+  for (std::size_t i = 0; i < trim.check.gainEnds.size() && i < designCheck.gainEnds.size(); ++i) {
+    row(out, "hFE " + measuredText(trim.check.gainEnds[i].currentGain, 4),
+        runCell(designCheck.gainEnds[i].simulation, target, true), runCell(trim.check.gainEnds[i].simulation, target, true));
+  }
+  if (!trim.shortfalls.empty()) {
+    out << "\n  Aims not met:\n";
+    for (const std::string& s : trim.shortfalls) out << "    " << s << "\n";
+  }
+}
+
+nlohmann::ordered_json checkJson(const CircuitCheck& check, double targetHz) {
+  nlohmann::ordered_json j;
+  j["startMargin"] = check.loop ? nlohmann::ordered_json(check.loop->gain) : nullptr;
+  j["crossingHz"] = check.loop ? nlohmann::ordered_json(check.loop->frequencyHz) : nullptr;
+  j["startUpPeriods"] = numberOrNull(check.startUpPeriods);
+  nlohmann::ordered_json ends = nlohmann::ordered_json::array();
+  for (const GainEndCheck& end : check.gainEnds) {
+    ends.push_back({{"currentGain", end.currentGain}, {"simulation", simulationJson(end.simulation, targetHz)}});
+  }
+  j["gainEnds"] = ends;
+  return j;
+}
+
+nlohmann::ordered_json trimJson(const TrimResult& trim) {
+  nlohmann::ordered_json j;
+  j["verdict"] = trimVerdictName(trim.verdict);
+  if (trim.verdict == TrimVerdict::kTrimmed) {
+    const OscillatorCircuit& c = trim.circuit;
+    j["rc"] = c.rc;
+    j["r1"] = c.r1;
+    j["r2"] = c.r2;
+    j["r3"] = c.r3;
+    j["r4"] = c.r4;
+    j["res"] = c.res;
+    j["re"] = c.re;
+    j["reTotal"] = c.res + c.re;
+    j["c1"] = c.c1;
+    j["c2"] = c.c2;
+    j["cPhase"] = c.c3;
+    j["simulation"] = simulationJson(trim.check.simulation, c.frequencyHz);
+    j["check"] = checkJson(trim.check, c.frequencyHz);
+    j["rounds"] = trim.rounds;
+    j["shortfalls"] = trim.shortfalls;
+  } else {
+    j["reason"] = trim.reason;
+    j["remedy"] = trim.remedy;
+    j["bestLoopGain"] = trim.bestLoopGain;
+    if (!trim.error.empty()) j["error"] = trim.error;
+  }
+  return j;
+}
+
+}  // namespace quarlent

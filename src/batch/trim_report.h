@@ -1,0 +1,37 @@
+#pragma once
+// The trim as the batch commands report it: the design and the trimmed
+// design side by side, each with its check (simulated frequency and error,
+// amplitude, distortion, start-up margin, the ends of the current-gain
+// spread); or, where no design can work, why and what it would take.
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+
+#include "design/design_state.h"
+#include "design/trimmed_values.h"
+#include "simulation/circuit_check.h"
+#include "simulation/trim.h"
+
+namespace quarlent {
+
+// The trimmed circuit's values as the results screen shows them, with the
+// output as its check measured it.
+TrimmedValues trimmedValues(const TrimResult& trim);
+
+// "Trim" and the two side-by-side tables (parts, check), or the plain
+// words of a trim that could not be made. `design` is the design's own
+// circuit and `designCheck` its check.
+void writeTrimReport(const DesignState& state, const CircuitCheck& designCheck, const TrimResult& trim,
+                     std::ostream& out);
+
+// The check of a circuit as JSON: "startMargin", "crossingHz",
+// "startUpPeriods" (null when there is none), "gainEnds" (each
+// {"currentGain", "simulation"}).
+nlohmann::ordered_json checkJson(const CircuitCheck& check, double targetHz);
+
+// "trimmed": "verdict", and with a trimmed design every part ("rc", "r1",
+// "r2", "r3", "r4", "res", "re", "reTotal", "c1", "c2", "cPhase"), its own
+// "simulation" and "check", "rounds" and "shortfalls"; otherwise "reason",
+// "remedy" and "bestLoopGain" (and "error" when the simulator failed).
+nlohmann::ordered_json trimJson(const TrimResult& trim);
+
+}  // namespace quarlent
