@@ -30,6 +30,7 @@ constexpr const char* kExitStatuses =
     "       simulation that failed; the calculator's keyboard input ended\n"
     "  2    a usage error or a value the design refuses; no terminal, or one whose type\n"
     "       cannot be used\n"
+    "  3    design --trim: no design of this circuit can work at this frequency and load\n"
     "  255  the calculator's fatal report, such as \"Path not found\" for a missing table\n"
     "       directory\n"
     "  and a terminating signal ends the program as that signal does.\n";
@@ -104,6 +105,9 @@ void addGlobalOptions(CLI::App& app, CommandLine& result, OptionTexts& texts) {
                  "are used instead")
       ->option_text("MODE")
       ->check(CLI::IsMember({"auto", "sixel", "kitty", "cells", "blocks"}).description(""));
+  app.add_flag("--trim", result.trim,
+               "The calculator trims each design: standard values that the\n"
+               "simulation shows oscillating at the target (needs ngspice)");
   app.footer(std::string("quarlent design --help and quarlent sweep --help list the commands' options.\n\n") +
              kNumbers + kExitStatuses);
 }
@@ -137,6 +141,9 @@ CLI::App* addDesignCommand(CLI::App& app, CommandLine& result, OptionTexts& text
                    "(without them it is always printed)");
   design->add_flag("--simulate", request.simulate,
                    "Simulate the circuit in ngspice; report its frequency and amplitude");
+  design->add_flag("--trim", request.trim,
+                   "Also the trimmed design, checked in ngspice, beside this one;\n"
+                   "--png, --netlist and --tolerance then act on the trimmed design");
   CLI::Option* tolerance = design
                                ->add_option("--tolerance", texts.tolerance,
                                             "Simulate N circuits, 1 to 1000000, each part drawn within its\n"
@@ -182,6 +189,8 @@ CLI::App* addSweepCommand(CLI::App& app, CommandLine& result, OptionTexts& texts
   sweep->add_flag("--pnp", request.pnp, "PNP designs, 2N5087 (default NPN, 2N5089)");
   CLI::Option* simulate =
       sweep->add_flag("--simulate", request.simulate, "Simulate every design in ngspice and add what it measures");
+  sweep->add_flag("--trim", request.trim, "With --simulate: trim every design too; the CSV and the plot\nshow both")
+      ->needs(simulate);
   sweep->add_option("--csv", texts.csv,
                     "Write the CSV to FILE instead of the output")
       ->option_text("FILE")
@@ -276,10 +285,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   if (*design) {
     result.command = CommandLine::Command::kDesign;
     fillDesignRequest(*design, texts, result.design);
+    result.design.trim = result.design.trim || result.trim;
   }
   if (*sweep) {
     result.command = CommandLine::Command::kSweep;
     fillSweepRequest(*sweep, texts, result.sweep);
+    result.sweep.trim = result.sweep.trim || (result.trim && result.sweep.simulate);
   }
   return result;
 }

@@ -16,6 +16,7 @@ struct CommandLine {
   enum class Command { kInteractive, kDesign, kSweep, kDone } command = Command::kInteractive;
   std::optional<std::filesystem::path> tablesDirectory;  // --tables
   std::string graphics = "auto";                         // --graphics
+  bool trim = false;  // --trim: the calculator verifies each design and shows the trimmed one
   DesignRequest design;  // with kDesign
   SweepRequest sweep;    // with kSweep
   int exitStatus = 0;   // with kDone: the status to exit with
