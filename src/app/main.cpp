@@ -37,10 +37,11 @@ int runCalculator(const CommandLine& commandLine, const TableLocation& tables) {
     std::cerr << "quarlent: " << fault.what() << "\n";
     return 1;
   }
+  TrimSettings trim;
   {
     TextConsole console(*device, Font8x16::builtIn());
     try {
-      runInteractive(console, tables);
+      runInteractive(console, tables, commandLine.trim ? &trim : nullptr);
     } catch (const ProgramExit& exit) {
       end = exit;
     } catch (const std::exception& fault) {

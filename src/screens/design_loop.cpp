@@ -14,18 +14,23 @@ namespace quarlent {
 
 void runDesignPass(DesignSession& session) {
   resetDesignState(session.state);
+  session.outcome = TrimOutcome{};
   enterParameters(session);
   computeComponentValues(session);
   splitEmitterResistance(session);
+  verifyDesign(session);
   drawSchematic(session.console, session.state);
-  showResultsPanel(session.console, session.state);
+  PanelOptions panel;
+  if (session.outcome.trimmed) panel.trimmed = &*session.outcome.trimmed;
+  panel.notVerified = session.outcome.notVerified;
+  showResultsPanel(session.console, session.state, panel);
 }
 
-void runDesignLoop(TextConsole& console, const TableLocation& tables) {
+void runDesignLoop(TextConsole& console, const TableLocation& tables, TrimSettings* trim) {
   // Alive for the whole run; every pass starts by resetting it, so nothing
   // of one design reaches the next.
   DesignState state;
-  DesignSession session{console, state, tables};
+  DesignSession session{console, state, tables, trim};
   for (;;) {
     try {
       runDesignPass(session);
@@ -42,9 +47,9 @@ void runDesignLoop(TextConsole& console, const TableLocation& tables) {
   }
 }
 
-void runInteractive(TextConsole& console, const TableLocation& tables) {
+void runInteractive(TextConsole& console, const TableLocation& tables, TrimSettings* trim) {
   startUp(console);
-  runDesignLoop(console, tables);
+  runDesignLoop(console, tables, trim);
 }
 
 }  // namespace quarlent

@@ -8,8 +8,8 @@ namespace quarlent {
 class TextConsole;
 
 // One design pass, in this fixed order: reset the design state, the entry
-// screen, the component values, the emitter split, the schematic and the
-// results panel. The pass tests nothing itself: each stage after the entry
+// screen, the component values, the emitter split, (with the trim) the
+// verification, the schematic and the results panel. The pass tests nothing itself: each stage after the entry
 // screen returns at once when the abort flag holds "TRUE". A TableFault
 // from a stage passes to the caller; ProgramExit ends the program.
 void runDesignPass(DesignSession& session);
@@ -17,9 +17,10 @@ void runDesignPass(DesignSession& session);
 // Runs design passes for ever on one design state. The program ends only
 // by the console (ProgramExit); a TableFault ends it through the fatal
 // error report with the fault's message.
-[[noreturn]] void runDesignLoop(TextConsole& console, const TableLocation& tables);
+// `trim`: each design is trimmed and checked (--trim); none: no trim.
+[[noreturn]] void runDesignLoop(TextConsole& console, const TableLocation& tables, TrimSettings* trim = nullptr);
 
 // Start-up with the title screen, then the design loop.
-[[noreturn]] void runInteractive(TextConsole& console, const TableLocation& tables);
+[[noreturn]] void runInteractive(TextConsole& console, const TableLocation& tables, TrimSettings* trim = nullptr);
 
 }  // namespace quarlent

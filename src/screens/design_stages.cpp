@@ -1,8 +1,13 @@
 #include "screens/design_stages.h"
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "console/text_console.h"
 #include "design/component_values.h"
 #include "design/emitter_split.h"
+#include "simulation/netlist.h"
 
 namespace quarlent {
 
@@ -16,6 +21,38 @@ void showProgress(TextConsole& console, const char* text) {
   console.moveCursor(12, 32);
   console.printText(text);
   console.present();
+}
+
+// The two lines of a trim that cannot be made, 44 columns each like the
+// entry screen's messages, and the prompt that waits for Enter.
+constexpr int kMessageRow = 14;
+constexpr int kMessageColumn = 18;
+constexpr int kMessageWidth = 44;
+constexpr const char* kContinue = " Press <ENTER> to continue.";
+
+std::string padded(std::string text) {
+  text.resize(kMessageWidth, ' ');
+  return text;
+}
+
+struct Message {
+  std::string first, second;
+};
+
+Message messageFor(const TrimResult& trim, const DesignInputs& in) {
+  switch (trim.verdict) {
+    case TrimVerdict::kAboveCeiling: {
+      char ceiling[16];
+      std::snprintf(ceiling, sizeof ceiling, "%.2g", trimCeilingHz(in.polarity == 1) / 1e6);
+      return {" No design of this circuit oscillates above",
+              " " + std::string(ceiling) + " mhz with the " + in.transistorPart + ": not verified."};
+    }
+    case TrimVerdict::kLoadTooHeavy:
+      return {" The load is too heavy for this circuit at", " this frequency: the design is not verified."};
+    case TrimVerdict::kFailed:
+    case TrimVerdict::kTrimmed: break;
+  }
+  return {" The simulator (ngspice) could not be run:", " the design is not verified."};
 }
 
 }  // namespace
@@ -32,6 +69,48 @@ void splitEmitterResistance(DesignSession& session) {
   session.console.setColors(15, 1);
   showProgress(session.console, "ADJUSTING GAIN");
   splitEmitterResistance(session.state, session.tables);
+}
+
+void verifyDesign(DesignSession& session) {
+  if (session.state.aborted() || session.trim == nullptr) return;
+  TextConsole& console = session.console;
+  console.setColors(15, 1);
+  showProgress(console, "VERIFYING DESIGN");
+  // The trim takes a second or so: the progress line is shown now.
+  console.present();
+
+  TrimSettings& trim = *session.trim;
+  if (!trim.stock) trim.stock = readStockValues(session.tables);
+  const OscillatorCircuit circuit = oscillatorCircuit(session.state);
+  const TrimResult result = trimDesign(circuit.frequencyHz, circuit.loadOhms, circuit.pnp, *trim.stock, trim.options);
+  if (result.verdict == TrimVerdict::kTrimmed) {
+    const OscillatorCircuit& c = result.circuit;
+    TrimmedValues v;
+    v.rc = static_cast<float>(c.rc);
+    v.r1 = static_cast<float>(c.r1);
+    v.r2 = static_cast<float>(c.r2);
+    v.r3 = static_cast<float>(c.r3);
+    v.r4 = static_cast<float>(c.r4);
+    v.re = static_cast<float>(c.re);
+    v.res = static_cast<float>(c.res);
+    v.c1 = static_cast<float>(c.c1);
+    v.c2 = static_cast<float>(c.c2);
+    v.cPhase = static_cast<float>(c.c3);
+    v.outputVrms = static_cast<float>(result.check.simulation.amplitudeVrms.value_or(0));
+    session.outcome.trimmed = v;
+    return;
+  }
+  const Message message = messageFor(result, session.state.inputs);
+  console.beep();
+  console.setColors(0, 7);
+  console.moveCursor(kMessageRow, kMessageColumn);
+  console.printText(padded(message.first));
+  console.moveCursor(kMessageRow + 1, kMessageColumn);
+  console.printText(padded(message.second));
+  console.moveCursor(kMessageRow + 2, kMessageColumn);
+  console.readLine(kContinue);
+  console.setColors(15, 1);
+  session.outcome.notVerified = true;
 }
 
 }  // namespace quarlent
