@@ -46,8 +46,8 @@ CircuitCheck checkCircuit(const OscillatorCircuit& circuit, const SimulationOpti
   check.loop = findLoopCrossing(circuit, bias.points.front(), circuit.frequencyHz);
   check.startUpPeriods = INFINITY;
   if (check.loop) {
-    if (const auto growth = startUpGrowth(circuit, bias.points.front(), *check.loop)) {
-      check.startUpPeriods = startUpPeriods(*growth);
+    if (const auto natural = naturalFrequency(circuit, bias.points.front(), *check.loop)) {
+      check.startUpPeriods = startUpPeriods(natural->nepersPerPeriod);
     }
   }
   return check;

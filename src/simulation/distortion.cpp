@@ -1,5 +1,6 @@
 #include "simulation/distortion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -53,7 +54,10 @@ double harmonicAmplitude(const Waveform& wave, double from, double to, double fr
 
 double totalHarmonicDistortion(const Waveform& wave, double from, double to, double frequencyHz) {
   const double fundamental = harmonicAmplitude(wave, from, to, frequencyHz, 1);
-  if (!(fundamental > 0)) return 0;
+  // A fundamental at the level of the integrals' rounding is none.
+  double largest = 0;
+  for (double v : wave.value) largest = std::max(largest, std::fabs(v));
+  if (!(fundamental > 1e-12 * largest)) return 0;
   double squares = 0;
   for (int k = 2; k <= kHighestHarmonic; ++k) {
     const double a = harmonicAmplitude(wave, from, to, frequencyHz, k);

@@ -19,7 +19,8 @@ double harmonicAmplitude(const Waveform& wave, double from, double to, double fr
 
 // The total harmonic distortion: the rms sum of harmonics 2 to
 // kHighestHarmonic over the fundamental, as a fraction (0.01 is 1 %).
-// 0 when the window holds no fundamental.
+// 0 when the window holds no fundamental (none above the rounding of the
+// integrals: 10^-12 of the largest value).
 double totalHarmonicDistortion(const Waveform& wave, double from, double to, double frequencyHz);
 
 }  // namespace quarlent

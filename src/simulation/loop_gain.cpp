@@ -159,8 +159,8 @@ std::complex<double> loopGain(const OscillatorCircuit& c, const TransistorOperat
   return loopGainAt(c, q, Complex(0, 2 * std::numbers::pi * frequencyHz));
 }
 
-std::optional<double> startUpGrowth(const OscillatorCircuit& c, const TransistorOperatingPoint& q,
-                                    const LoopCrossing& crossing) {
+std::optional<NaturalFrequency> naturalFrequency(const OscillatorCircuit& c, const TransistorOperatingPoint& q,
+                                                 const LoopCrossing& crossing) {
   // Newton's method on L(s) - 1 from the crossing, the derivative by a
   // small complex step; the root is the oscillation's own s = sigma + j w.
   const double w0 = 2 * std::numbers::pi * crossing.frequencyHz;
@@ -173,7 +173,9 @@ std::optional<double> startUpGrowth(const OscillatorCircuit& c, const Transistor
     const Complex step = l / slope;
     s -= step;
     if (!std::isfinite(s.real()) || !std::isfinite(s.imag()) || s.imag() <= 0) return std::nullopt;
-    if (std::abs(step) <= 1e-10 * w0) return 2 * std::numbers::pi * s.real() / s.imag();
+    if (std::abs(step) <= 1e-10 * w0) {
+      return NaturalFrequency{s.imag() / (2 * std::numbers::pi), 2 * std::numbers::pi * s.real() / s.imag()};
+    }
   }
   return std::nullopt;
 }

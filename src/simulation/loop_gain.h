@@ -39,11 +39,19 @@ struct LoopCrossing {
 std::optional<LoopCrossing> findLoopCrossing(const OscillatorCircuit& circuit, const TransistorOperatingPoint& q1,
                                              double guessHz);
 
-// How fast a small oscillation grows: the natural frequency s = sigma + j w
-// of the closed loop near the crossing, as nepers a period, 2 pi sigma / w.
-// A growth of g a period takes ln(10^6) / g periods to bring noise of a
-// microvolt up to a volt. Nothing when the search does not settle.
-std::optional<double> startUpGrowth(const OscillatorCircuit& circuit, const TransistorOperatingPoint& q1,
-                                    const LoopCrossing& crossing);
+// The closed loop's natural frequency near the crossing, s = sigma + j w,
+// the root of L(s) = 1: how a small oscillation runs and grows before
+// anything limits it. Its frequency lies below the crossing's the more the
+// faster it grows (a few per cent at a loop gain of 1.15); a growth of g
+// nepers a period takes ln(10^6) / g periods to bring noise of a microvolt
+// up to a volt.
+struct NaturalFrequency {
+  double frequencyHz = 0;      // w / 2 pi
+  double nepersPerPeriod = 0;  // 2 pi sigma / w
+};
+
+// Nothing when the search does not settle.
+std::optional<NaturalFrequency> naturalFrequency(const OscillatorCircuit& circuit, const TransistorOperatingPoint& q1,
+                                                 const LoopCrossing& crossing);
 
 }  // namespace quarlent

@@ -311,8 +311,8 @@ std::optional<LoopCrossing> roundToStock(OscillatorCircuit& c, const TransistorO
 }
 
 double startUpPeriodsOf(const OscillatorCircuit& c, const TransistorOperatingPoint& q, const LoopCrossing& crossing) {
-  const auto growth = startUpGrowth(c, q, crossing);
-  return growth ? startUpPeriods(*growth) : INFINITY;
+  const auto natural = naturalFrequency(c, q, crossing);
+  return natural ? startUpPeriods(natural->nepersPerPeriod) : INFINITY;
 }
 
 // The larger move of the small-signal crossing at the two ends of the

@@ -1,0 +1,36 @@
+#include "simulation/stock_values.h"
+
+#include <gtest/gtest.h>
+
+namespace quarlent {
+namespace {
+
+TEST(StockValues, TheTablesAsListsWithTheirNeighbours) {
+  const StockValues stock = readStockValues(TableLocation{QUARLENT_TEST_DATA_DIR});
+  ASSERT_FALSE(stock.resistors.empty());
+  EXPECT_EQ(stock.resistors.front(), 1.0);
+  EXPECT_EQ(stock.resistors.back(), 22.1e6);
+  EXPECT_EQ(stock.nearestResistor(4870), 4870);
+  EXPECT_EQ(stock.nearestResistor(2024), 2000);   // 2000 and 2050 lie either side
+  EXPECT_EQ(stock.nearestResistor(2026), 2050);
+  EXPECT_EQ(stock.resistorStep(2000, 1), 2050);
+  EXPECT_EQ(stock.resistorStep(2000, -2), 1910);
+  EXPECT_EQ(stock.resistorStep(1.0, -3), 1.0);    // held at the ends
+  EXPECT_EQ(stock.resistorStep(22.1e6, 2), 22.1e6);
+  // The decimals of the table's values rounded to single precision, as the
+  // design sees them.
+  EXPECT_EQ(stock.capacitorAtLeast(4.5e-9), 4.7e-9);
+  EXPECT_EQ(stock.capacitorAtLeast(4.7e-9), 4.7e-9);
+  EXPECT_EQ(stock.capacitorAtLeast(1), stock.capacitors.back().farads);
+  EXPECT_EQ(stock.capacitorTolerance(4.7e-11), 0.05);
+  EXPECT_EQ(stock.capacitorTolerance(4.7e-9), 0.10);
+  EXPECT_EQ(stock.capacitorTolerance(4.7e-6), 0.20);
+  EXPECT_EQ(stock.capacitorTolerance(4.8e-9), 0);
+}
+
+TEST(StockValues, AMissingTableIsATableFault) {
+  EXPECT_THROW(readStockValues(TableLocation{"/nonexistent-quarlent-tables"}), TableFault);
+}
+
+}  // namespace
+}  // namespace quarlent

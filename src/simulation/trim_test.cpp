@@ -1,0 +1,226 @@
+// The trim and the small-signal loop behind it, against the simulator. A
+// trim runs a few transients of 400 periods (a second or two); the designs
+// are checked again by ngspice's own measurements on the exported netlist,
+// which share nothing with the trim's measuring code.
+#include "simulation/trim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/child_process.h"
+#include "simulation/operating_point.h"
+#include "simulation/simulator_run.h"
+#include "simulation/tolerance_analysis.h"
+#include "simulation/transistor_models.h"
+#include "simulation/waveform_measurement.h"
+#include "support/temp_path.h"
+
+namespace quarlent {
+namespace {
+
+const StockValues& stock() {
+  static const StockValues values = readStockValues(TableLocation{QUARLENT_TEST_DATA_DIR});
+  return values;
+}
+
+bool inStock(const std::vector<double>& list, double value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// The frequency and rms output that ngspice's .meas lines print for the
+// netlist as it is exported (the circuit run on its own).
+struct Measured {
+  double frequencyHz = 0;
+  double outputVrms = 0;
+};
+
+std::optional<Measured> measureOnItsOwn(const OscillatorCircuit& circuit, const std::string& name) {
+  const auto directory = testing::uniqueTestPath(name);
+  std::filesystem::create_directories(directory);
+  const SimulatorRun run = runSimulator(writeNetlist(circuit), directory, "own", SimulatorProgram{});
+  std::optional<Measured> m;
+  if (run.error.empty()) {
+    std::istringstream in(run.output);
+    std::string line;
+    Measured found;
+    int seen = 0;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string quantity, equals;
+      double value = 0;
+      if (!(words >> quantity >> equals >> value) || equals != "=") continue;
+      if (quantity == "frequency") found.frequencyHz = value, ++seen;
+      if (quantity == "vout_rms") found.outputVrms = value, ++seen;
+    }
+    if (seen == 2) m = found;
+  }
+  std::filesystem::remove_all(directory);
+  return m;
+}
+
+struct TrimCase {
+  const char* name;
+  double frequencyHz, loadOhms;
+  bool pnp;
+  bool nearTheCeiling;  // the start-up and the amplitude may fall short there
+};
+
+// From the bottom of the range to near its top, both transistors, light
+// and heavy loads.
+TEST(Trim, DesignsAcrossTheRangeOscillateAtTheirTargetOnTheirOwn) {
+  const TrimCase cases[] = {
+      {"0.5 Hz into 5 kohm, NPN", 0.5, 5000, false, false},
+      {"20 kHz into 100 kohm, PNP", 20000, 100000, true, false},
+      {"400 kHz into 1 kohm, NPN", 400000, 1000, false, false},
+      {"1.6 MHz into 5 kohm, NPN, near the ceiling", 1.6e6, 5000, false, true},
+  };
+  for (const TrimCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TrimResult t = trimDesign(c.frequencyHz, c.loadOhms, c.pnp, stock());
+    ASSERT_EQ(t.verdict, TrimVerdict::kTrimmed) << trimVerdictName(t.verdict) << ": " << t.reason << t.error;
+    const OscillatorCircuit& circuit = t.circuit;
+    // Every part can be bought; C3 = C4 = C5.
+    for (double r : {circuit.rc, circuit.r1, circuit.r2, circuit.r3, circuit.r4, circuit.res, circuit.re}) {
+      EXPECT_TRUE(inStock(stock().resistors, r)) << r;
+    }
+    for (double f : {circuit.c1, circuit.c2, circuit.c3}) EXPECT_GT(stock().capacitorTolerance(f), 0) << f;
+    EXPECT_EQ(circuit.c3, circuit.c4);
+    EXPECT_EQ(circuit.c3, circuit.c5);
+    ASSERT_TRUE(t.check.loop.has_value());
+    EXPECT_GE(t.check.loop->gain, kLeastLoopGain);
+
+    // The netlist as exported, measured by ngspice itself.
+    const auto own = measureOnItsOwn(circuit, "trim-own");
+    ASSERT_TRUE(own.has_value());
+    EXPECT_NEAR(own->frequencyHz / c.frequencyHz, 1, kFrequencyAim) << own->frequencyHz;
+    ASSERT_TRUE(t.check.simulation.frequencyHz.has_value());
+    // The trim's own measurement agrees (it counts the last 50 periods, the
+    // netlist's 30 from 300 on).
+    EXPECT_NEAR(*t.check.simulation.frequencyHz / own->frequencyHz, 1, 2e-4);
+    if (!c.nearTheCeiling) {
+      EXPECT_LE(t.check.startUpPeriods, kLongestStartUpPeriods);
+      EXPECT_NEAR(own->outputVrms, 1, kAmplitudeAim);
+      EXPECT_TRUE(t.shortfalls.empty()) << t.shortfalls.front();
+    }
+    // Over the datasheet's current-gain spread it keeps oscillating, within
+    // 2 % of the target.
+    ASSERT_EQ(t.check.gainEnds.size(), 2u);
+    for (const GainEndCheck& end : t.check.gainEnds) {
+      SCOPED_TRACE("current gain " + std::to_string(end.currentGain));
+      ASSERT_TRUE(end.simulation.oscillates()) << verdictName(end.simulation.verdict);
+      EXPECT_NEAR(*end.simulation.frequencyHz / c.frequencyHz, 1, kGainSpreadAim);
+    }
+    const auto lowEnd = measureOnItsOwn(withCurrentGain(circuit, transistorModel(c.pnp).lowestGain), "trim-end");
+    ASSERT_TRUE(lowEnd.has_value());
+    EXPECT_NEAR(lowEnd->frequencyHz / c.frequencyHz, 1, kGainSpreadAim);
+  }
+}
+
+// 100 circuits with every part anywhere in its band: at least 99 % of them
+// oscillate. The spread of their frequency is the phase capacitors' (10 %
+// film here); it is recorded, not bounded.
+TEST(Trim, NearlyEveryCircuitWithinThePartsTolerancesOscillates) {
+  const TrimResult t = trimDesign(10000, 5000, false, stock());
+  ASSERT_EQ(t.verdict, TrimVerdict::kTrimmed) << t.reason << t.error;
+  PartTolerances tolerances;
+  tolerances.c1 = stock().capacitorTolerance(t.circuit.c1);
+  tolerances.c2 = stock().capacitorTolerance(t.circuit.c2);
+  tolerances.cPhase = stock().capacitorTolerance(t.circuit.c3);
+  const ToleranceSummary s = runToleranceAnalysis(t.circuit, tolerances, 100, 1, SimulationOptions{});
+  EXPECT_EQ(s.simulationFailures, 0);
+  EXPECT_LE(s.failedToOscillate, 1);
+  ASSERT_TRUE(s.frequency.has_value());
+  ::testing::Test::RecordProperty("percentile5", std::to_string(s.frequency->percentile5Hz));
+  ::testing::Test::RecordProperty("percentile95", std::to_string(s.frequency->percentile95Hz));
+  EXPECT_LT(s.frequency->percentile5Hz, 10000);
+  EXPECT_GT(s.frequency->percentile95Hz, 10000);
+}
+
+TEST(Trim, WhereNoDesignCanWorkItSaysWhyAndWhatItWouldTake) {
+  struct Case {
+    const char* name;
+    double frequencyHz, loadOhms;
+    TrimVerdict verdict;
+    const char* reason;
+    const char* remedy;
+  } cases[] = {
+      {"above the ceiling", 5e6, 5000, TrimVerdict::kAboveCeiling, "above about", "a transistor with an fT of"},
+      {"too heavy a load", 1000, 10, TrimVerdict::kLoadTooHeavy, "into 10 ohm", "a load of"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TrimResult t = trimDesign(c.frequencyHz, c.loadOhms, false, stock());
+    EXPECT_EQ(t.verdict, c.verdict) << trimVerdictName(t.verdict);
+    EXPECT_NE(t.reason.find(c.reason), std::string::npos) << t.reason;
+    EXPECT_NE(t.remedy.find(c.remedy), std::string::npos) << t.remedy;
+    EXPECT_LT(t.bestLoopGain, kLeastLoopGain);
+  }
+  TrimOptions missing;
+  missing.simulation.program = "quarlent-no-such-simulator";
+  const TrimResult t = trimDesign(1000, 5000, false, stock(), missing);
+  EXPECT_EQ(t.verdict, TrimVerdict::kFailed);
+  EXPECT_NE(t.error.find("could not be started"), std::string::npos) << t.error;
+}
+
+// The loop gain's model against a transient kept small: the oscillation
+// grows at the rate and runs at the frequency the closed loop's natural
+// frequency gives.
+TEST(LoopGain, PredictsTheSmallSignalTransient) {
+  OscillatorCircuit c;
+  c.frequencyHz = 1000;
+  c.loadOhms = 5000;
+  c.rc = 2000;
+  c.r1 = 19600;
+  c.r2 = 3570;
+  c.res = 34;
+  c.re = 909;
+  c.c1 = 4.7e-6;
+  c.c2 = 330e-9;
+  c.c3 = c.c4 = c.c5 = 33e-9;
+  c.r3 = 2100;
+  c.r4 = 2550;
+  const OperatingPoints bias = findOperatingPoints({c}, SimulatorProgram{});
+  ASSERT_TRUE(bias.error.empty()) << bias.error;
+  const auto crossing = findLoopCrossing(c, bias.points[0], 1000);
+  ASSERT_TRUE(crossing.has_value());
+  EXPECT_GT(crossing->gain, 1.1);
+  const auto natural = naturalFrequency(c, bias.points[0], *crossing);
+  ASSERT_TRUE(natural.has_value());
+
+  // A kick of a nanoampere: 30 periods later the output is still some
+  // tens of millivolts, far from any limiting.
+  const auto directory = testing::uniqueTestPath("loop-gain");
+  std::filesystem::create_directories(directory);
+  const double period = 1.0 / 1000;
+  NetlistOptions options;
+  std::ostringstream control;
+  control << "IKICK 0 base PWL(0 0 10u 1n 250u 1n 260u 0)\n"
+          << ".tran 10u " << 40 * period << " 0 10u\n.control\nrun\nwrdata " << (directory / "wave.data").string()
+          << " v(out)\nquit\n.endc\n";
+  options.control = control.str();
+  const SimulatorRun run = runSimulator(writeNetlist(c, options), directory, "small", SimulatorProgram{});
+  ASSERT_TRUE(run.error.empty()) << run.error;
+  const auto wave = readWaveformData(directory / "wave.data");
+  ASSERT_TRUE(wave.has_value());
+  const auto early = measureWaveform(*wave, 5 * period, 15 * period);
+  const auto late = measureWaveform(*wave, 20 * period, 30 * period);
+  ASSERT_TRUE(early && late);
+  EXPECT_LT(late->rmsVolts, 0.05);
+  const double measuredGrowth = std::log(late->rmsVolts / early->rmsVolts) / 15;  // nepers a period
+  EXPECT_NEAR(measuredGrowth / natural->nepersPerPeriod, 1, 0.01);
+  // Within what the transient's hundred steps a period make of a growing
+  // sine's crossings.
+  EXPECT_NEAR(late->frequencyHz / natural->frequencyHz, 1, 0.003);
+  // That fast growth runs well below the crossing: the large signal then
+  // pulls the steady oscillation below the crossing too (the trim aims
+  // for that), if by less.
+  EXPECT_LT(natural->frequencyHz, 0.97 * crossing->frequencyHz);
+  std::filesystem::remove_all(directory);
+}
+
+}  // namespace
+}  // namespace quarlent
