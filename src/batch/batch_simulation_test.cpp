@@ -88,5 +88,91 @@ TEST(SweepCommand, WithTheSimulationTheCsvGainsWhatItMeasures) {
   std::filesystem::remove(*request.pngFile);
 }
 
+// ---- The trim ------------------------------------------------------------
+
+TEST(DesignCommand, WithTheTrimJsonGainsTheTrimmedDesignAndTheNetlistIsItsOwn) {
+  DesignRequest request;
+  request.frequencyHz = 10000;
+  request.loadOhms = 100000;
+  request.json = true;
+  request.trim = true;
+  request.netlistFile = testing::uniqueTestPath("quarlent-trimmed.cir");
+  std::ostringstream out, err;
+  ASSERT_EQ(runDesignCommand(request, kTables, out, err), kExitNormal) << err.str();
+  const auto j = nlohmann::json::parse(out.str());
+  // The design's own check beside the trimmed one.
+  EXPECT_TRUE(j.contains("simulation"));
+  ASSERT_TRUE(j.contains("check"));
+  EXPECT_EQ(j.at("check").at("gainEnds").size(), 2u);
+  const auto& t = j.at("trimmed");
+  EXPECT_EQ(t.at("verdict"), "trimmed");
+  for (const char* part : {"rc", "r1", "r2", "r3", "r4", "res", "re", "reTotal", "c1", "c2", "cPhase"}) {
+    EXPECT_GT(t.at(part).get<double>(), 0) << part;
+  }
+  EXPECT_DOUBLE_EQ(t.at("reTotal").get<double>(), t.at("res").get<double>() + t.at("re").get<double>());
+  const auto& s = t.at("simulation");
+  EXPECT_EQ(s.at("verdict"), "oscillates");
+  EXPECT_NEAR(s.at("frequencyError").get<double>(), 0, 0.005);
+  EXPECT_NEAR(s.at("amplitudeVrms").get<double>(), 1, 0.15);
+  EXPECT_GT(s.at("distortion").get<double>(), 0);
+  const auto& check = t.at("check");
+  EXPECT_GE(check.at("startMargin").get<double>(), 1.03);
+  for (const auto& end : check.at("gainEnds")) {
+    EXPECT_EQ(end.at("simulation").at("verdict"), "oscillates");
+    EXPECT_NEAR(end.at("simulation").at("frequencyError").get<double>(), 0, 0.02);
+  }
+  EXPECT_EQ(t.at("shortfalls").size(), 0u);
+
+  std::ifstream netlist(*request.netlistFile);
+  std::stringstream text;
+  text << netlist.rdbuf();
+  EXPECT_NE(text.str().find("trimmed design"), std::string::npos);
+  std::ostringstream r3;
+  r3 << "\nR3 phase1 0 " << t.at("r3").get<double>() / 1000 << "k\n";
+  EXPECT_NE(text.str().find(r3.str()), std::string::npos) << r3.str() << text.str();
+  std::filesystem::remove(*request.netlistFile);
+}
+
+TEST(DesignCommand, WhereNoDesignCanWorkTheTrimSaysWhyAndEndsWithStatusThree) {
+  DesignRequest request;
+  request.frequencyHz = 5e6;
+  request.trim = true;
+  request.netlistFile = testing::uniqueTestPath("quarlent-none.cir");
+  std::ostringstream out, err;
+  EXPECT_EQ(runDesignCommand(request, kTables, out, err), kExitNoDesign);
+  EXPECT_NE(out.str().find("no design: above the ceiling"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("It would take"), std::string::npos) << out.str();
+  EXPECT_FALSE(std::filesystem::exists(*request.netlistFile)) << "no netlist of a design that does not exist";
+  EXPECT_NE(err.str().find("no trimmed design"), std::string::npos) << err.str();
+}
+
+TEST(SweepCommand, WithTheTrimTheCsvGainsTheTrimmedDesign) {
+  SweepRequest request;
+  request.fromHz = 1000;
+  request.toHz = 4000;
+  request.points = 2;
+  request.trim = true;
+  request.pngFile = testing::uniqueTestPath("quarlent-sweep-trim.png");
+  std::ostringstream out, err;
+  ASSERT_EQ(runSweepCommand(request, kTables, out, err), kExitNormal) << err.str();
+  std::istringstream lines(out.str());
+  std::string heading, line;
+  std::getline(lines, heading);
+  EXPECT_NE(heading.find(",verdict,oscillates,"), std::string::npos) << "the design is simulated too";
+  EXPECT_NE(heading.find(",trimVerdict,trimRc,trimR1,trimR2,trimR3,trimR4,trimRes,trimRe,trimC1,trimC2,"
+                         "trimCPhase,trimStartMargin,trimSimulatedFrequencyHz,trimFrequencyError,"
+                         "trimAmplitudeVrms,trimDistortion"),
+            std::string::npos)
+      << heading;
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    ++rows;
+    EXPECT_NE(line.find(",trimmed,"), std::string::npos) << line;
+  }
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(std::filesystem::exists(*request.pngFile));
+  std::filesystem::remove(*request.pngFile);
+}
+
 }  // namespace
 }  // namespace quarlent

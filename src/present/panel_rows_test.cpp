@@ -164,3 +164,58 @@ TEST(PanelRows, ValueTextsFollowTheUnitRules) {
 
 }  // namespace
 }  // namespace quarlent
+
+namespace quarlent {
+namespace {
+
+// ---- A trimmed design ---------------------------------------------------------
+
+TEST(PanelRows, ATrimmedDesignShowsItsOwnValues) {
+  TrimmedValues t;
+  t.rc = 2000;
+  t.r1 = 19600;
+  t.r2 = 3570;
+  t.r3 = 2100;
+  t.r4 = 909;  // another band than R3: each row decides for itself
+  t.re = 909;
+  t.res = 34;
+  t.c1 = 4.7e-6f;
+  t.c2 = 3.3e-7f;
+  t.cPhase = 3.3e-8f;
+  t.outputVrms = 1.0149f;
+  const std::vector<PanelRow> expected = {
+      {"R1", " 19.6 K" + kOhm},  {"R2", " 3.57 K" + kOhm}, {"R3", " 2.1 K" + kOhm},  {"R4", " 909 " + kOhm},
+      {"RC", " 2 K" + kOhm},     {"RE", " 909 " + kOhm},   {"RES", " 34 " + kOhm},   {"C1", " 4.7 uf"},
+      {"C2", " .33 uf"},         {"C3", " .033 uf"},       {"C4", " .033 uf"},       {"C5", " .033 uf"},
+      {"Q1", "2N5089"},          {"Vcc", "12 Volts"},      {"Vout", " 1.01 Volt"},   {"Freq", " 1 kHz"},
+      {"Load", " 10 K" + kOhm},
+  };
+  PanelOptions options;
+  options.trimmed = &t;
+  EXPECT_EQ(panelRows(typicalDesign(), options), expected);
+  const std::vector<PanelLine> lines = panelLines(typicalDesign(), options);
+  EXPECT_EQ(lines[4].valueColumn, 68) << "RC is a number now, its digits under the others'";
+
+  DesignState pnp = typicalDesign();
+  pnp.inputs.polarity = 1;
+  pnp.inputs.transistorPart = "2N5087";
+  t.outputVrms = 0.876f;
+  EXPECT_EQ(panelRows(pnp, options)[14], (PanelRow{"Vout", "-.88 Volt"}));
+}
+
+TEST(PanelRows, ADesignNotVerifiedIsMarkedUnderThePanel) {
+  PanelOptions options;
+  options.notVerified = true;
+  const std::vector<PanelLine> lines = panelLines(typicalDesign(), options);
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines.back().row, kNotVerifiedRow);
+  EXPECT_EQ(lines.back().valueColumn, kPanelLabelColumn);
+  EXPECT_EQ(lines.back().value(), "NOT VERIFIED");
+  // The design's own values above it.
+  std::vector<PanelRow> marked = panelRows(typicalDesign(), options);
+  marked.pop_back();
+  EXPECT_EQ(marked, panelRows(typicalDesign()));
+}
+
+}  // namespace
+}  // namespace quarlent

@@ -8,6 +8,7 @@
 
 #include "console/headless_device.h"
 #include "console/text_console.h"
+#include "design/compute_design.h"
 #include "design/standard_value_table.h"
 #include "support/console_checks.h"
 
@@ -108,6 +109,71 @@ TEST(DesignStages, AbortedPassShowsNothing) {
     EXPECT_EQ(stage.console.background(), 2);
     EXPECT_EQ(rowText(stage.console, 1).substr(0, 9), "left over");
   }
+}
+
+}  // namespace
+}  // namespace quarlent
+
+namespace quarlent {
+namespace {
+
+// The design a pass would hand on: 1 kHz into 5 kohm, NPN.
+void completeDesign(Stage& stage) {
+  stage.state.inputs.polarity = 0;
+  stage.state.inputs.transistorPart = "2N5089";
+  computeDesign(stage.state, kInstalled);
+}
+
+TEST(VerifyDesign, WithoutTheTrimOrOnAnAbortedPassItDoesNothing) {
+  TrimSettings trim;
+  for (bool aborted : {false, true}) {
+    Stage stage(14, 2, kInstalled);
+    completeDesign(stage);
+    if (aborted) {
+      stage.state.abortFlag = kAbortRequested;
+      stage.session.trim = &trim;
+    }
+    const std::uint64_t generation = stage.console.generation();
+    verifyDesign(stage.session);
+    EXPECT_EQ(stage.console.generation(), generation);
+    EXPECT_FALSE(stage.session.outcome.trimmed.has_value());
+    EXPECT_FALSE(stage.session.outcome.notVerified);
+    EXPECT_FALSE(trim.stock.has_value()) << "no table is read";
+  }
+}
+
+// Without a simulator no trim can be made: the screen says so in the entry
+// screen's way, waits for Enter, and the design goes on marked.
+TEST(VerifyDesign, ATrimThatCannotBeMadeIsToldAndTheDesignMarked) {
+  TrimSettings trim;
+  trim.options.simulation.program = "quarlent-no-such-simulator";
+  Stage stage(15, 1, kInstalled);
+  completeDesign(stage);
+  stage.session.trim = &trim;
+  stage.device.type("anything\r");
+  std::vector<std::string> shown;
+  stage.device.onPresent = [&](const TextConsole& console) {
+    std::string row;
+    for (int column = 1; column <= TextConsole::kColumns; ++column) row.push_back(static_cast<char>(console.cell(12, column).ch));
+    shown.push_back(row);
+  };
+  verifyDesign(stage.session);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), progressRow("VERIFYING DESIGN")) << "shown before the trim runs";
+  EXPECT_EQ(stage.rowText(12), progressRow("VERIFYING DESIGN"));
+  EXPECT_EQ(stage.console.cell(12, 32).fg, 15);
+  EXPECT_EQ(stage.console.cell(12, 32).bg, 1);
+  EXPECT_EQ(stage.device.beeps(), 1);
+  EXPECT_EQ(stage.rowText(14).substr(17, 44), " The simulator (ngspice) could not be run:  ");
+  EXPECT_EQ(stage.rowText(15).substr(17, 44), " the design is not verified.                ");
+  EXPECT_EQ(stage.console.cell(14, 18).fg, 0);
+  EXPECT_EQ(stage.console.cell(14, 18).bg, 7);
+  EXPECT_EQ(stage.rowText(16).substr(17, 27), " Press <ENTER> to continue.");
+  EXPECT_EQ(stage.device.pendingKeys(), 0u);
+  EXPECT_TRUE(stage.session.outcome.notVerified);
+  EXPECT_FALSE(stage.session.outcome.trimmed.has_value());
+  EXPECT_EQ(stage.console.foreground(), 15);
+  EXPECT_EQ(stage.console.background(), 1);
 }
 
 }  // namespace
