@@ -136,6 +136,15 @@ SummaryRow timeRatio(const Results& r, std::string figure, const std::string& fi
   return row;
 }
 
+// A figure that is a time against an absolute limit on its median, set
+// beside a peer (the ratio reported).
+SummaryRow timeWithin(const Results& r, std::string figure, const std::string& figureRun, std::string peer,
+                      const std::string& peerRun, double limitSeconds, std::string goal) {
+  SummaryRow row = timeRatio(r, std::move(figure), figureRun, std::move(peer), peerRun, std::nullopt, std::move(goal));
+  if (const auto a = r.seconds(figureRun)) row.verdict = a->median <= limitSeconds ? Verdict::kMet : Verdict::kNotMet;
+  return row;
+}
+
 SummaryRow typedCharacter(const Results& r) {
   SummaryRow row{"bytes to the terminal for one typed character (frequency prompt)", "-", "-",
                  "the one byte typed", "-", "-", "-", "at most 32x", Verdict::kMissing};
@@ -205,6 +214,11 @@ std::vector<SummaryRow> summarize(const Results& r) {
                            "at most 1.3x"));
   rows.push_back(timeRatio(r, "schematic and panel drawn on the surface", "SchematicAndPanel",
                            "filling the 640 x 480 surface once", "FillSurface", 20.0, "at most 20x"));
+  rows.push_back(timeWithin(r, "a trimmed design, 1 kHz into 5 kohm, on 2 cores", "TrimmedDesign",
+                            "one bare ngspice transient of the trimmed circuit", "BareTransient", 2.0,
+                            "at most 2 s"));
+  rows.push_back(timeRatio(r, "a trimmed design, on 2 cores", "TrimmedDesign", "one nominal design",
+                           "NominalDesign", std::nullopt, "reported"));
   rows.push_back(typedCharacter(r));
   for (const char* mode : {"cells", "sixel", "kitty"}) rows.push_back(graphicsScreen(r, mode));
   rows.push_back(timeRatio(r, "start to the title screen, in a pty", "StartToTitle",

@@ -1,0 +1,118 @@
+// The trim of one design on two cores, beside what it is made of: one bare
+// ngspice transient of the same (trimmed) circuit, as long as the trim's
+// own, and one nominal design. The process is held to two processors while
+// these run, whatever the machine has, and the simulator it starts inherits
+// that.
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+
+#include "bench_support.h"
+#include "design/compute_design.h"
+#include "platform/child_process.h"
+#include "simulation/netlist.h"
+#include "simulation/stock_values.h"
+#include "simulation/trim.h"
+#include "simulation/work_directory.h"
+
+namespace quarlent::bench {
+namespace {
+
+constexpr double kFrequencyHz = 1000;
+constexpr double kLoadOhms = 5000;
+
+// The process on the first two processors it may use, for one scope.
+class TwoProcessors {
+ public:
+  TwoProcessors() {
+    if (sched_getaffinity(0, sizeof saved_, &saved_) != 0) throw std::runtime_error("no processor mask");
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+      if (CPU_ISSET(cpu, &saved_)) {
+        CPU_SET(cpu, &two);
+        ++taken;
+      }
+    }
+    sched_setaffinity(0, sizeof two, &two);
+  }
+  ~TwoProcessors() { sched_setaffinity(0, sizeof saved_, &saved_); }
+  TwoProcessors(const TwoProcessors&) = delete;
+  TwoProcessors& operator=(const TwoProcessors&) = delete;
+
+ private:
+  cpu_set_t saved_;
+};
+
+const StockValues& stock() {
+  static const StockValues values = readStockValues(realTables());
+  return values;
+}
+
+void TrimmedDesign(benchmark::State& state) {
+  TwoProcessors two;
+  TrimOptions options;
+  options.threads = 2;
+  for (auto _ : state) {
+    const TrimResult result = trimDesign(kFrequencyHz, kLoadOhms, false, stock(), options);
+    if (result.verdict != TrimVerdict::kTrimmed) {
+      state.SkipWithError(("no trimmed design: " + result.reason + result.error).c_str());
+      break;
+    }
+    state.counters["rounds"] = result.rounds;
+  }
+}
+BENCHMARK(TrimmedDesign)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The transient the trim checks each circuit with: 400 periods at 100
+// points a period, its data written for the measurement.
+void BareTransient(benchmark::State& state) {
+  TwoProcessors two;
+  static const std::optional<OscillatorCircuit> trimmed = [] {
+    const TrimResult result = trimDesign(kFrequencyHz, kLoadOhms, false, stock());
+    return result.verdict == TrimVerdict::kTrimmed ? std::optional(result.circuit) : std::nullopt;
+  }();
+  if (!trimmed) {
+    state.SkipWithError("no trimmed circuit to run");
+    return;
+  }
+  WorkDirectory directory({});
+  const std::filesystem::path netlist = directory.path() / "bare.cir";
+  NetlistOptions options;
+  options.dataFile = directory.path() / "bare.data";
+  {
+    std::ofstream out(netlist);
+    out << writeNetlist(*trimmed, options);
+  }
+  for (auto _ : state) {
+    const ChildOutcome outcome =
+        runChildProcess({"ngspice", "-b", "-n", netlist.string()}, directory.path() / "bare.log", std::chrono::seconds(60));
+    if (!outcome.succeeded()) {
+      state.SkipWithError(outcome.describe("ngspice").c_str());
+      break;
+    }
+  }
+}
+BENCHMARK(BareTransient)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void NominalDesign(benchmark::State& state) {
+  const TableLocation tables = realTables();
+  for (auto _ : state) {
+    DesignState design;
+    design.inputs.frequencyHz = static_cast<float>(kFrequencyHz);
+    design.inputs.loadOhms = static_cast<float>(kLoadOhms);
+    design.inputs.transistorPart = "2N5089";
+    computeDesign(design, tables);
+    benchmark::DoNotOptimize(design.values);
+  }
+}
+BENCHMARK(NominalDesign);
+
+}  // namespace
+}  // namespace quarlent::bench
