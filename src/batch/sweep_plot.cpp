@@ -370,8 +370,10 @@ void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::ve
   canvas.cross(kLeft + 154, y2 + 8, kFailure);
   canvas.text(kLeft + 164, y2, "does not oscillate (band \"none\")", kInk);
   if (anyTrim) {
-    canvas.square(kLeft + 450, y2 + 8, kTrimmed);
-    canvas.text(kLeft + 460, y2, "trimmed", kInk);
+    canvas.cross(kLeft + 440, y1 + 8, kTrimmed);
+    canvas.text(kLeft + 450, y1, "no trimmed", kInk);
+    canvas.square(kLeft + 440, y2 + 8, kTrimmed);
+    canvas.text(kLeft + 450, y2, "trimmed", kInk);
   }
 }
 

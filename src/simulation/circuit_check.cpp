@@ -1,5 +1,6 @@
 #include "simulation/circuit_check.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/parallel_for.h"
@@ -18,37 +19,40 @@ double startUpPeriods(double nepersPerPeriod) {
   return std::log(1e6) / nepersPerPeriod;
 }
 
+SimulationOptions optionsForStartUp(const SimulationOptions& options, double startUpPeriods) {
+  constexpr double kInTime = 100;
+  // In time, or not starting at all: the plan as it is.
+  if (!(startUpPeriods > kInTime) || !std::isfinite(startUpPeriods)) return options;
+  SimulationOptions longer = options;
+  const double periods = std::ceil((3 * 1.5 * startUpPeriods + 200) / 100) * 100;
+  longer.first.periods = std::min(std::max(periods, options.first.periods), options.extended.periods);
+  return longer;
+}
+
 CircuitCheck checkCircuit(const OscillatorCircuit& circuit, const SimulationOptions& options, unsigned threads) {
   CircuitCheck check;
+  check.startUpPeriods = INFINITY;
+  const OperatingPoints bias = findOperatingPoints({circuit}, SimulatorProgram{options.program, options.timeLimit});
+  if (!bias.error.empty()) {
+    check.error = bias.error;
+  } else {
+    check.loop = findLoopCrossing(circuit, bias.points.front(), circuit.frequencyHz);
+    if (check.loop) {
+      if (const auto natural = naturalFrequency(circuit, bias.points.front(), *check.loop)) {
+        check.startUpPeriods = startUpPeriods(natural->nepersPerPeriod);
+      }
+    }
+  }
   const TransistorModel& model = transistorModel(circuit.pnp);
   const std::vector<OscillatorCircuit> runs{circuit, withCurrentGain(circuit, model.lowestGain),
                                             withCurrentGain(circuit, model.highestGain)};
+  const SimulationOptions runOptions = optionsForStartUp(options, check.startUpPeriods);
   std::vector<SimulationResult> results(runs.size());
-  OperatingPoints bias;
-  // The operating point runs beside the transients: one more job of the pool.
-  parallelFor(runs.size() + 1, threads, [&](std::size_t i) {
-    if (i == runs.size()) {
-      bias = findOperatingPoints({circuit}, SimulatorProgram{options.program, options.timeLimit});
-    } else {
-      results[i] = simulateCircuit(runs[i], options);
-    }
-  });
+  parallelFor(runs.size(), threads, [&](std::size_t i) { results[i] = simulateCircuit(runs[i], runOptions); });
   check.simulation = results[0];
   check.gainEnds = {{model.lowestGain, results[1]}, {model.highestGain, results[2]}};
   for (const SimulationResult& r : results) {
     if (r.verdict == SimulationVerdict::kFailed && check.error.empty()) check.error = r.error;
-  }
-  if (!bias.error.empty()) {
-    if (check.error.empty()) check.error = bias.error;
-    check.startUpPeriods = INFINITY;
-    return check;
-  }
-  check.loop = findLoopCrossing(circuit, bias.points.front(), circuit.frequencyHz);
-  check.startUpPeriods = INFINITY;
-  if (check.loop) {
-    if (const auto natural = naturalFrequency(circuit, bias.points.front(), *check.loop)) {
-      check.startUpPeriods = startUpPeriods(natural->nepersPerPeriod);
-    }
   }
   return check;
 }

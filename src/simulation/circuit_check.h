@@ -37,8 +37,16 @@ OscillatorCircuit withCurrentGain(OscillatorCircuit circuit, double currentGain)
 // Periods for a microvolt to grow to a volt at a growth of `nepersPerPeriod`.
 double startUpPeriods(double nepersPerPeriod);
 
-// Checks `circuit` at its design frequency, the three transients at once
-// on up to `threads` threads (0: one for each core).
+// The simulation's options for a circuit that starts slowly: its first run
+// long enough for the oscillation to grow and settle (three times the
+// start-up and 200 periods more, a little longer for a transistor at the
+// low end of the spread), so that it needs no second, ten times longer
+// run. The options as they are for a circuit that starts in time.
+SimulationOptions optionsForStartUp(const SimulationOptions& options, double startUpPeriods);
+
+// Checks `circuit` at its design frequency: the operating point and the
+// loop first, then the three transients at once on up to `threads`
+// threads (0: one for each core), as long as its start-up needs.
 CircuitCheck checkCircuit(const OscillatorCircuit& circuit, const SimulationOptions& options, unsigned threads = 0);
 
 }  // namespace quarlent

@@ -588,9 +588,15 @@ TrimResult trimDesign(double frequencyHz, double loadOhms, bool pnp, const Stock
       runs.push_back(withCurrentGain(candidates[0], model.lowestGain));
       runs.push_back(withCurrentGain(candidates[0], model.highestGain));
     }
+    // A circuit that starts slowly gets a first run long enough for it.
+    double slowest = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      slowest = std::max(slowest, startUpPeriodsOf(candidates[i], bias.q1, crossings[i]));
+    }
+    const SimulationOptions runOptions = optionsForStartUp(options.simulation, slowest);
     std::vector<SimulationResult> checks(runs.size());
     parallelFor(runs.size(), options.threads,
-                [&](std::size_t i) { checks[i] = simulateCircuit(runs[i], options.simulation); });
+                [&](std::size_t i) { checks[i] = simulateCircuit(runs[i], runOptions); });
     for (const SimulationResult& s : checks) {
       if (s.verdict == SimulationVerdict::kFailed) {
         result.error = s.error;
@@ -638,7 +644,7 @@ TrimResult trimDesign(double frequencyHz, double loadOhms, bool pnp, const Stock
                                             withCurrentGain(result.circuit, model.highestGain)};
         std::vector<SimulationResult> endChecks(ends.size());
         parallelFor(ends.size(), options.threads,
-                    [&](std::size_t i) { endChecks[i] = simulateCircuit(ends[i], options.simulation); });
+                    [&](std::size_t i) { endChecks[i] = simulateCircuit(ends[i], runOptions); });
         for (const SimulationResult& e : endChecks) {
           if (e.verdict == SimulationVerdict::kFailed) {
             result.error = e.error;
