@@ -152,23 +152,19 @@ TEST(VerifyDesign, ATrimThatCannotBeMadeIsToldAndTheDesignMarked) {
   stage.session.trim = &trim;
   stage.device.type("anything\r");
   std::vector<std::string> shown;
-  stage.device.onPresent = [&](const TextConsole& console) {
-    std::string row;
-    for (int column = 1; column <= TextConsole::kColumns; ++column) row.push_back(static_cast<char>(console.cell(12, column).ch));
-    shown.push_back(row);
-  };
+  stage.device.onPresent = [&](const TextConsole& console) { shown.push_back(rowText(console, 12)); };
   verifyDesign(stage.session);
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front(), progressRow("VERIFYING DESIGN")) << "shown before the trim runs";
-  EXPECT_EQ(stage.rowText(12), progressRow("VERIFYING DESIGN"));
+  EXPECT_EQ(rowText(stage.console, 12), progressRow("VERIFYING DESIGN"));
   EXPECT_EQ(stage.console.cell(12, 32).fg, 15);
   EXPECT_EQ(stage.console.cell(12, 32).bg, 1);
   EXPECT_EQ(stage.device.beeps(), 1);
-  EXPECT_EQ(stage.rowText(14).substr(17, 44), " The simulator (ngspice) could not be run:  ");
-  EXPECT_EQ(stage.rowText(15).substr(17, 44), " the design is not verified.                ");
+  EXPECT_EQ(rowText(stage.console, 14).substr(17, 44), " The simulator (ngspice) could not be run:  ");
+  EXPECT_EQ(rowText(stage.console, 15).substr(17, 44), " the design is not verified.                ");
   EXPECT_EQ(stage.console.cell(14, 18).fg, 0);
   EXPECT_EQ(stage.console.cell(14, 18).bg, 7);
-  EXPECT_EQ(stage.rowText(16).substr(17, 27), " Press <ENTER> to continue.");
+  EXPECT_EQ(rowText(stage.console, 16).substr(17, 27), " Press <ENTER> to continue.");
   EXPECT_EQ(stage.device.pendingKeys(), 0u);
   EXPECT_TRUE(stage.session.outcome.notVerified);
   EXPECT_FALSE(stage.session.outcome.trimmed.has_value());
