@@ -1,5 +1,6 @@
 #include "simulation/operating_point.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -40,7 +41,9 @@ std::string controlBlock(const std::vector<OscillatorCircuit>& circuits) {
       }
       out << gainLine(circuits[i]) << "\n";
     }
-    out << "op\necho " << kMarker << "\nshow q1\n";
+    // Only the parameters read: a short report, far inside what is kept
+    // of a simulator's output.
+    out << "op\necho " << kMarker << "\nshow q1 : ic vbe vbc gm gpi gmu gx go cpi cmu cbx\n";
   }
   out << "quit\n.endc\n";
   return out.str();
@@ -98,27 +101,37 @@ OperatingPoints findOperatingPoints(const std::vector<OscillatorCircuit>& circui
     result.error = directory.failure();
     return result;
   }
-  NetlistOptions options;
-  options.control = controlBlock(circuits);
-  const SimulatorRun run = runSimulator(writeNetlist(circuits.front(), options), directory.path(), "bias", simulator);
-  if (!run.error.empty()) {
-    result.error = run.error;
-    return result;
-  }
-  auto points = readOperatingPoints(run.output);
-  if (points.size() != circuits.size()) {
-    result.error = "the simulator reported " + std::to_string(points.size()) + " of " +
-                   std::to_string(circuits.size()) + " operating points";
-    if (const std::string line = firstErrorLine(run.output); !line.empty()) result.error += " (" + line + ")";
-    return result;
-  }
-  for (const auto& p : points) {
-    if (!p) {
-      result.error = "the simulator's report of the operating point is incomplete";
+  // At most this many circuits to a run, so that no report comes near the
+  // part of a simulator's output that is kept (some 350 bytes each).
+  constexpr std::size_t kCircuitsARun = 64;
+  for (std::size_t from = 0; from < circuits.size(); from += kCircuitsARun) {
+    const std::vector<OscillatorCircuit> some(
+        circuits.begin() + static_cast<long>(from),
+        circuits.begin() + static_cast<long>(std::min(circuits.size(), from + kCircuitsARun)));
+    NetlistOptions options;
+    options.control = controlBlock(some);
+    const SimulatorRun run = runSimulator(writeNetlist(some.front(), options), directory.path(), "bias", simulator);
+    if (!run.error.empty()) {
+      result.error = run.error;
       result.points.clear();
       return result;
     }
-    result.points.push_back(*p);
+    const auto points = readOperatingPoints(run.output);
+    if (points.size() != some.size()) {
+      result.error = "the simulator reported " + std::to_string(points.size()) + " of " +
+                     std::to_string(some.size()) + " operating points";
+      if (const std::string line = firstErrorLine(run.output); !line.empty()) result.error += " (" + line + ")";
+      result.points.clear();
+      return result;
+    }
+    for (const auto& p : points) {
+      if (!p) {
+        result.error = "the simulator's report of the operating point is incomplete";
+        result.points.clear();
+        return result;
+      }
+      result.points.push_back(*p);
+    }
   }
   return result;
 }

@@ -40,6 +40,11 @@ constexpr double kPlentyOfGain = 2.0;
 // Of two levels whose loop gain is within this of the best, the higher
 // impedance wins (less current, smaller capacitors).
 constexpr double kNearlyAsGood = 0.92;
+// A level that holds its frequency over the gain spread may give up more
+// gain than that: down to this much of the best, if it keeps this many
+// times the target margin.
+constexpr double kEnoughToSpare = 0.6;
+constexpr double kSpareGain = 1.4;
 // Past the best group, two groups this far behind it end the search.
 constexpr double kFallenBehind = 0.8;
 constexpr double kSupplyVolts = 12;
@@ -76,9 +81,8 @@ constexpr double kNetworkShare = 0.88;
 // what the first measured.
 constexpr double kFirstPulls[] = {-0.20, -0.25};
 constexpr double kPullPerExcessGain = -0.225;
-// A level whose small-signal crossing moves more than this at an end of
-// the current-gain spread gives way to a lower one (the large signal adds a
-// little to the move).
+// A level whose expected frequency moves more than this at an end of the
+// current-gain spread gives way to a lower one.
 constexpr double kGainEndShiftLimit = 0.012;
 // Rounds stop when the frequency is this close (inside the aim, so that a
 // part of the pull not foreseen does not carry it out) and the amplitude
@@ -315,17 +319,19 @@ double startUpPeriodsOf(const OscillatorCircuit& c, const TransistorOperatingPoi
   return natural ? startUpPeriods(natural->nepersPerPeriod) : INFINITY;
 }
 
-// The larger move of the small-signal crossing at the two ends of the
+// The larger move of the expected frequency at the two ends of the
 // current-gain spread, as a fraction; infinite when the loop at an end has
-// no gain left to start with.
+// no gain left to start with. Most of the move is the large signal's:
+// a transistor of less gain leaves the loop less margin, and so less pull.
 double gainEndShift(const OscillatorCircuit& c, const BiasPoint& bias, double aimHz) {
   const auto typical = findLoopCrossing(c, bias.q1, aimHz);
   if (!typical) return INFINITY;
+  const double expected = expectedHz(*typical, kPullPerExcessGain);
   double shift = 0;
   for (const TransistorOperatingPoint* end : {&bias.lowGain, &bias.highGain}) {
     const auto moved = findLoopCrossing(c, *end, typical->frequencyHz);
     if (!moved || moved->gain < 1) return INFINITY;
-    shift = std::max(shift, std::fabs(moved->frequencyHz / typical->frequencyHz - 1));
+    shift = std::max(shift, std::fabs(expectedHz(*moved, kPullPerExcessGain) / expected - 1));
   }
   return shift;
 }
@@ -432,25 +438,38 @@ Search searchDesign(double frequencyHz, double loadOhms, bool pnp, const StockVa
   for (const NetworkChoice& n : networks) search.bestLoopGain = std::max(search.bestLoopGain, n.loopGain);
 
   // The highest impedance among the near-best levels whose frequency holds
-  // over the current-gain spread; failing that, the one that holds best.
+  // over the current-gain spread; then among those that still have gain to
+  // spare; failing both, the near-best one that holds best.
   const double leastRes = stock.resistors.front();
-  double leastShift = INFINITY;
-  std::size_t chosen = networks.size();
-  for (std::size_t i = 0; i < networks.size(); ++i) {
-    if (worth[i] < kNearlyAsGood * bestWorth || networks[i].loopGain < kLeastLoopGain) continue;
-    OscillatorCircuit c = networks[i].circuit;
-    setGain(c, family[i].q1, search.aimHz, networks[i].taper, kTargetLoopGain, leastRes);
-    const double shift = gainEndShift(c, family[i], search.aimHz);
-    if (shift < leastShift) {
-      leastShift = shift;
-      chosen = i;
+  std::vector<double> shift(networks.size(), INFINITY);
+  auto shiftOf = [&](std::size_t i) {
+    if (std::isinf(shift[i])) {
+      OscillatorCircuit c = networks[i].circuit;
+      setGain(c, family[i].q1, search.aimHz, networks[i].taper, kTargetLoopGain, leastRes);
+      shift[i] = gainEndShift(c, family[i], search.aimHz);
     }
-    if (shift <= kGainEndShiftLimit) break;
+    return shift[i];
+  };
+  const double spare = std::max(kSpareGain * kTargetLoopGain, kEnoughToSpare * bestWorth);
+  std::size_t chosen = networks.size();
+  for (double least : {kNearlyAsGood * bestWorth, spare}) {
+    for (std::size_t i = 0; i < networks.size() && chosen == networks.size(); ++i) {
+      if (worth[i] < least || networks[i].loopGain < kLeastLoopGain) continue;
+      if (shiftOf(i) <= kGainEndShiftLimit) chosen = i;
+    }
   }
   if (chosen == networks.size()) {
-    // Not one near-best level starts at both ends of the spread: the best
-    // level for the typical transistor, its ends reported.
+    double leastShift = INFINITY;
     for (std::size_t i = 0; i < networks.size(); ++i) {
+      if (worth[i] < kNearlyAsGood * bestWorth || networks[i].loopGain < kLeastLoopGain) continue;
+      if (shiftOf(i) < leastShift) {
+        leastShift = shiftOf(i);
+        chosen = i;
+      }
+    }
+    // Not one starts at both ends of the spread: the best for the typical
+    // transistor, its ends reported.
+    for (std::size_t i = 0; i < networks.size() && chosen == networks.size(); ++i) {
       if (worth[i] >= bestWorth && networks[i].loopGain >= kLeastLoopGain) chosen = i;
     }
     if (chosen == networks.size()) return search;
