@@ -84,6 +84,10 @@ constexpr double kPullPerExcessGain = -0.225;
 // A level whose expected frequency moves more than this at an end of the
 // current-gain spread gives way to a lower one.
 constexpr double kGainEndShiftLimit = 0.012;
+// A circuit that starts in time has settled well before the simulation
+// check's 400 periods: the trim's transients run this many (the last 100
+// of them measured, as always), a quarter less.
+constexpr double kQuickCheckPeriods = 300;
 // Rounds stop when the frequency is this close (inside the aim, so that a
 // part of the pull not foreseen does not carry it out) and the amplitude
 // within kAmplitudeStop.
@@ -612,7 +616,8 @@ TrimResult trimDesign(double frequencyHz, double loadOhms, bool pnp, const Stock
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       slowest = std::max(slowest, startUpPeriodsOf(candidates[i], bias.q1, crossings[i]));
     }
-    const SimulationOptions runOptions = optionsForStartUp(options.simulation, slowest);
+    SimulationOptions runOptions = optionsForStartUp(options.simulation, slowest);
+    if (slowest <= kLongestStartUpPeriods) runOptions.first.periods = kQuickCheckPeriods;
     std::vector<SimulationResult> checks(runs.size());
     parallelFor(runs.size(), options.threads,
                 [&](std::size_t i) { checks[i] = simulateCircuit(runs[i], runOptions); });
