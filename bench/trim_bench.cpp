@@ -68,7 +68,7 @@ void TrimmedDesign(benchmark::State& state) {
     state.counters["rounds"] = result.rounds;
   }
 }
-BENCHMARK(TrimmedDesign)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TrimmedDesign)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The transient the trim checks each circuit with: 400 periods at 100
 // points a period, its data written for the measurement.
@@ -99,7 +99,7 @@ void BareTransient(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BareTransient)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BareTransient)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void NominalDesign(benchmark::State& state) {
   const TableLocation tables = realTables();
