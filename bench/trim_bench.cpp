@@ -91,8 +91,8 @@ void BareTransient(benchmark::State& state) {
     out << writeNetlist(*trimmed, options);
   }
   for (auto _ : state) {
-    const ChildOutcome outcome =
-        runChildProcess({"ngspice", "-b", "-n", netlist.string()}, directory.path() / "bare.log", std::chrono::seconds(60));
+    const ChildOutcome outcome = runChildProcess({"ngspice", "-b", "-n", netlist.string()},
+                                                 directory.path() / "bare.log", std::chrono::seconds(60));
     if (!outcome.succeeded()) {
       state.SkipWithError(outcome.describe("ngspice").c_str());
       break;

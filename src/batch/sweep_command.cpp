@@ -55,7 +55,8 @@ void writeTrimmedRow(const SweepPoint& p, std::ostream& out) {
       << column(plainDigits(v.res), 10) << column(plainDigits(v.re), 9);
   auto measured = [&](const SimulationResult& r, std::size_t width, int decimals) {
     const bool ok = r.oscillates() && r.frequencyHz;
-    out << column(ok ? measuredText(*r.frequencyHz) : "-", 14) << column(ok ? errorText(*r.frequencyHz / target - 1, decimals) : "-", 9)
+    out << column(ok ? measuredText(*r.frequencyHz) : "-", 14)
+        << column(ok ? errorText(*r.frequencyHz / target - 1, decimals) : "-", 9)
         << column(ok ? measuredText(r.amplitudeVrms.value_or(0), 3) : "-", width);
   };
   if (p.simulation) {
@@ -126,7 +127,9 @@ void writeTrimmedCsv(const SweepPoint& p, std::ostream& out) {
     return;
   }
   const OscillatorCircuit& c = t.circuit;
-  for (double value : {c.rc, c.r1, c.r2, c.r3, c.r4, c.res, c.re, c.c1, c.c2, c.c3}) out << "," << measuredText(value, 9);
+  for (double value : {c.rc, c.r1, c.r2, c.r3, c.r4, c.res, c.re, c.c1, c.c2, c.c3}) {
+    out << "," << measuredText(value, 9);
+  }
   out << "," << (t.check.loop ? measuredText(t.check.loop->gain, 6) : "");
   const SimulationResult& r = t.check.simulation;
   const bool measured = r.oscillates() && r.frequencyHz;

@@ -118,7 +118,8 @@ void writeTrimReport(const DesignState& state, const CircuitCheck& designCheck, 
   row(out, "Loop gain", loopCell(designCheck), loopCell(trim.check));
   for (std::size_t i = 0; i < trim.check.gainEnds.size() && i < designCheck.gainEnds.size(); ++i) {
     row(out, "hFE " + measuredText(trim.check.gainEnds[i].currentGain, 4),
-        runCell(designCheck.gainEnds[i].simulation, target, true), runCell(trim.check.gainEnds[i].simulation, target, true));
+        runCell(designCheck.gainEnds[i].simulation, target, true),
+        runCell(trim.check.gainEnds[i].simulation, target, true));
   }
   if (!trim.shortfalls.empty()) {
     out << "\n  Aims not met:\n";

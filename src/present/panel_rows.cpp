@@ -132,7 +132,9 @@ std::vector<PanelLine> panelLines(const DesignState& state, const PanelOptions& 
         measured(19, 69, "Load", scaleResistance(in.loadOhms), kOhms),
     };
   }
-  if (options.notVerified) lines.push_back(PanelLine{kNotVerifiedRow, kPanelLabelColumn, "", std::nullopt, kNotVerified, false});
+  if (options.notVerified) {
+    lines.push_back(PanelLine{kNotVerifiedRow, kPanelLabelColumn, "", std::nullopt, kNotVerified, false});
+  }
   return lines;
 }
 
