@@ -130,7 +130,11 @@ TEST(Trim, NearlyEveryCircuitWithinThePartsTolerancesOscillates) {
   tolerances.c1 = stock().capacitorTolerance(t.circuit.c1);
   tolerances.c2 = stock().capacitorTolerance(t.circuit.c2);
   tolerances.cPhase = stock().capacitorTolerance(t.circuit.c3);
-  const ToleranceSummary s = runToleranceAnalysis(t.circuit, tolerances, 100, 1, SimulationOptions{});
+  // The trim's own transients: 300 periods, long enough for a circuit that
+  // starts in time.
+  SimulationOptions quick;
+  quick.first.periods = 300;
+  const ToleranceSummary s = runToleranceAnalysis(t.circuit, tolerances, 100, 1, quick);
   EXPECT_EQ(s.simulationFailures, 0);
   EXPECT_LE(s.failedToOscillate, 1);
   ASSERT_TRUE(s.frequency.has_value());
