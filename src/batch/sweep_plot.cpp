@@ -106,9 +106,10 @@ class Canvas {
 // "0.1", "1", "10", "1k", "100k", "10M": the label of 10^exponent hertz.
 std::string decadeLabel(int exponent) {
   static constexpr const char* kSuffix[] = {"", "k", "M", "G"};
-  if (exponent < 0) return "0." + std::string(-exponent - 1, '0') + "1";
+  std::string label;
+  if (exponent < 0) return label.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append("1");
   const int group = std::min(exponent / 3, 3);
-  return "1" + std::string(exponent - 3 * group, '0') + kSuffix[group];
+  return label.append("1").append(static_cast<std::size_t>(exponent - 3 * group), '0').append(kSuffix[group]);
 }
 
 // The frequency axis: whole decades around the swept range.
@@ -277,7 +278,8 @@ void drawSweepPlot(GraphicsSurface& surface, const Font8x16& font, const std::ve
   frame(canvas, error, axis, "Frequency error (% of the target)");
   for (double percent : {-50.0, -25.0, 0.0, 25.0, 50.0}) {
     const long whole = std::lround(percent);
-    gridRow(canvas, error, percent, (whole > 0 ? "+" : "") + std::to_string(whole));
+    std::string label = whole > 0 ? "+" : "";
+    gridRow(canvas, error, percent, label += std::to_string(whole));
   }
   canvas.line(kLeft + 1, error.y(0), kRight - 1, error.y(0), kReference, 3);
 

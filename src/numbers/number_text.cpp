@@ -280,8 +280,19 @@ namespace {
 std::string fixedLayout(const std::string& d, int p) {
   const int n = static_cast<int>(d.size());
   if (p >= n) return d + std::string(static_cast<std::size_t>(p - n), '0');
-  if (p > 0) return d.substr(0, static_cast<std::size_t>(p)) + "." + d.substr(static_cast<std::size_t>(p));
-  return "." + std::string(static_cast<std::size_t>(-p), '0') + d;
+  // Built by appending: GCC 12 warns falsely of an overlapping copy when a
+  // text is put in front of a temporary.
+  std::string out;
+  if (p > 0) {
+    out.assign(d, 0, static_cast<std::size_t>(p));
+    out += '.';
+    out.append(d, static_cast<std::size_t>(p));
+    return out;
+  }
+  out += '.';
+  out.append(static_cast<std::size_t>(-p), '0');
+  out += d;
+  return out;
 }
 
 std::string specialText(std::uint32_t bits) {
@@ -356,7 +367,7 @@ std::string formatNumber(float value) {
     if (i >= 0) {
       ++digits[static_cast<std::size_t>(i)];
     } else {
-      digits = "1";
+      digits.assign(1, '1');
       ++leadPower;
     }
   }
@@ -365,11 +376,14 @@ std::string formatNumber(float value) {
   const int n = static_cast<int>(digits.size());
   const int p = leadPower + 1;  // digits before the point
   const int e = p - n;
-  if (e >= -7 && p <= 7) return sign + fixedLayout(digits, p);
-
   std::string text(1, sign);
+  if (e >= -7 && p <= 7) return text += fixedLayout(digits, p);
+
   text += digits[0];
-  if (n > 1) text += "." + digits.substr(1);
+  if (n > 1) {
+    text += '.';
+    text.append(digits, 1);
+  }
   const int magnitude = std::abs(leadPower);  // at most 45 for binary32
   text += leadPower < 0 ? "E-" : "E+";
   if (magnitude < 10) text += '0';
