@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace quarlent {
@@ -118,6 +119,44 @@ float StandardValueTable::readValueFromFile(long n) {
   return value;
 }
 
+long StandardValueTable::scanBlock(long n, float& value, float target) const {
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  long next = n + 1;
+  if (next < blockFirst_) return n;
+  const unsigned char* record = block_.data() + ((next - 1) * recordLength_ - blockOffset_);
+  float previous = value;
+  // Eight records at a time while all eight are plain (usable, rising, not
+  // above the target): one test per eight, which the compiler can do side
+  // by side.
+  constexpr int kRun = 8;
+  while (next + kRun - 1 <= blockLast_) {
+    float run[kRun];
+    for (int i = 0; i < kRun; ++i) run[i] = decodeTableValue(record + i * recordLength_);
+    bool plain = true;
+    float before = previous;
+    for (int i = 0; i < kRun; ++i) {
+      plain &= (run[i] > 0) & (run[i] <= kLargest) & (run[i] >= before) & (run[i] <= target);
+      before = run[i];
+    }
+    if (!plain) break;
+    previous = before;
+    next += kRun;
+    record += kRun * recordLength_;
+  }
+  // Then one at a time, to the record that ends the scan or the block's end.
+  for (; next <= blockLast_; ++next, record += recordLength_) {
+    const float v = decodeTableValue(record);
+    if (!(v > 0 && v <= kLargest) || v < previous) break;
+    previous = v;
+    if (v > target) {
+      value = v;
+      return next;
+    }
+  }
+  value = previous;
+  return next - 1;
+}
+
 float selectStandardValue(StandardValueTable& table, float target) {
   const long count = table.recordCount();
   if (count == 0) throw TableFault("Table holds no value", table.file());
@@ -128,8 +167,9 @@ float selectStandardValue(StandardValueTable& table, float target) {
   // Scan for the upper neighbour: the first value strictly above the target.
   long n = 1;
   float value = table.readValue(1);
-  while (!(value > target)) {
-    if (n == count) break;
+  while (!(value > target) && n < count) {
+    n = table.scanBlock(n, value, target);
+    if (value > target || n == count) break;
     const float previous = value;
     value = table.readValue(++n);
     if (value < previous) throw TableFault("Table values not in ascending order", table.file());

@@ -91,6 +91,13 @@ class StandardValueTable {
     }
     return readValueFromFile(n);
   }
+  // Carries a scan on through the records the block holds: from record n,
+  // whose value is `value`, to the first record above `target`, for as long
+  // as every value is one a design can use and none falls below the one
+  // before it. Returns the record reached, with its value in `value`. It
+  // stops early where the block ends or a record needs the file's own word
+  // on it (a bad value, a fall); the caller reads that record as usual.
+  long scanBlock(long n, float& value, float target) const;
 
  private:
   float readValueFromFile(long n);

@@ -276,6 +276,50 @@ TEST(SelectStandardValue, BadValuesFaultWhereTheScanMeetsThem) {
   }
 }
 
+// A scan takes the records of a long table several at a time: a bad record
+// must fault at whatever place it stands, and only when the scan reaches it.
+TEST(SelectStandardValue, BadRecordFaultsWhereverItStandsInALongTable) {
+  constexpr int kRecords = 40;
+  struct Kind {
+    const char* name;
+    double value;  // put in place of the record's own (for a fall, below the one before)
+    const char* message;
+  };
+  const Kind kinds[] = {{"not a number", std::numeric_limits<double>::quiet_NaN(), "Bad table value"},
+                        {"zero", 0.0, "Bad table value"},
+                        {"a fall", 50.0, "Table values not in ascending order"}};
+  for (int recordLength : {kResistorRecordLength, kCapacitorRecordLength}) {
+    for (const Kind& kind : kinds) {
+      for (int bad = 3; bad <= kRecords; ++bad) {
+        SCOPED_TRACE(::testing::Message() << recordLength << "-byte records, " << kind.name << " at " << bad);
+        std::vector<double> values;
+        for (int i = 1; i <= kRecords; ++i) values.push_back(100.0 + i);
+        values[static_cast<std::size_t>(bad - 1)] = kind.value;
+        TableDirectory dir;
+        const auto file = dir.writeTable(kResistorTableName, values, recordLength);
+        StandardValueTable table(file, recordLength);
+        // The scan stops at the record before the bad one (the second record
+        // at the earliest, as a target below the first reads the second): its upper
+        // neighbour is found and the bad record never read.
+        const float before = static_cast<float>(values[static_cast<std::size_t>(bad - 2)]);
+        EXPECT_EQ(selectStandardValue(table, before - 0.25f), before);
+        // A target beyond it makes the scan meet it.
+        expectFault([&] { selectStandardValue(table, 1000.0f); }, kind.message, file);
+      }
+    }
+  }
+}
+
+// Equal neighbours are no fall, in a run of records as one at a time.
+TEST(SelectStandardValue, EqualNeighboursAreInOrder) {
+  std::vector<double> values(20, 100.0);
+  values.push_back(200.0);
+  TableDirectory dir;
+  StandardValueTable table(dir.writeResistors(values), kResistorRecordLength);
+  EXPECT_EQ(selectStandardValue(table, 120.0f), 100.0f);
+  EXPECT_EQ(selectStandardValue(table, 190.0f), 200.0f);
+}
+
 TEST(SelectStandardValue, SingleRecordIsAFaultForAnyTarget) {
   TableDirectory dir;
   const auto file = dir.writeResistors({47});

@@ -44,8 +44,9 @@ Message messageFor(const TrimResult& trim, const DesignInputs& in) {
     case TrimVerdict::kAboveCeiling: {
       char ceiling[16];
       std::snprintf(ceiling, sizeof ceiling, "%.2g", trimCeilingHz(in.polarity == 1) / 1e6);
-      return {" No design of this circuit oscillates above",
-              " " + std::string(ceiling) + " mhz with the " + in.transistorPart + ": not verified."};
+      std::string second = " ";
+      second.append(ceiling).append(" mhz with the ").append(in.transistorPart).append(": not verified.");
+      return {" No design of this circuit oscillates above", second};
     }
     case TrimVerdict::kLoadTooHeavy:
       return {" The load is too heavy for this circuit at", " this frequency: the design is not verified."};
