@@ -142,22 +142,33 @@ void GraphicsSurface::floodFill(int x, int y, int paint, int border) {
   auto isVisited = [&](int px, int py) {
     return ((visited[static_cast<std::size_t>(py) * kWords + px / 64] >> (px % 64)) & 1) != 0;
   };
+  // The words of row `py` that hold left .. right, and the bits of that
+  // span in the first and the last of them; the words between are whole.
+  struct SpanWords {
+    std::uint64_t* words;
+    int first, last;
+    std::uint64_t head, tail;
+  };
+  auto spanWords = [&](int py, int left, int right) {
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    SpanWords span{visited.data() + static_cast<std::size_t>(py) * kWords, left / 64, right / 64,
+                   kAll << (left % 64), kAll >> (63 - right % 64)};
+    if (span.first == span.last) span.head = span.tail = span.head & span.tail;
+    return span;
+  };
   auto markVisited = [&](int py, int left, int right) {
-    for (int word = left / 64; word <= right / 64; ++word) {
-      const int lo = std::max(left, word * 64) - word * 64;
-      const int hi = std::min(right, word * 64 + 63) - word * 64;
-      const std::uint64_t ones = hi - lo == 63 ? ~std::uint64_t{0} : ((std::uint64_t{1} << (hi - lo + 1)) - 1) << lo;
-      visited[static_cast<std::size_t>(py) * kWords + word] |= ones;
-    }
+    const SpanWords span = spanWords(py, left, right);
+    span.words[span.first] |= span.head;
+    for (int word = span.first + 1; word < span.last; ++word) span.words[word] = ~std::uint64_t{0};
+    span.words[span.last] |= span.tail;
   };
   auto allVisited = [&](int py, int left, int right) {
-    for (int word = left / 64; word <= right / 64; ++word) {
-      const int lo = std::max(left, word * 64) - word * 64;
-      const int hi = std::min(right, word * 64 + 63) - word * 64;
-      const std::uint64_t ones = hi - lo == 63 ? ~std::uint64_t{0} : ((std::uint64_t{1} << (hi - lo + 1)) - 1) << lo;
-      if ((visited[static_cast<std::size_t>(py) * kWords + word] & ones) != ones) return false;
+    const SpanWords span = spanWords(py, left, right);
+    if ((span.words[span.first] & span.head) != span.head) return false;
+    for (int word = span.first + 1; word < span.last; ++word) {
+      if (span.words[word] != ~std::uint64_t{0}) return false;
     }
-    return true;
+    return (span.words[span.last] & span.tail) == span.tail;
   };
   // The first border pixel of `row` in from .. to - 1; `to` when there is none.
   auto nextBorder = [&](const std::uint8_t* row, int from, int to) {
@@ -172,16 +183,26 @@ void GraphicsSurface::floodFill(int x, int y, int paint, int border) {
   };
 
   std::uint8_t* const base = pixels_.data();
-  std::vector<std::pair<int, int>> seeds{{x, y}};
+  // A seed is an open pixel and how far its row is known to be open from
+  // it. Where the paint is not the border, painting makes no border pixel,
+  // so what was open stays open until its span is painted, and the span's
+  // end need not be looked for there again.
+  struct Seed {
+    int x, y, openTo;
+  };
+  const bool paintMakesBorder = paintIndex == borderIndex;
+  std::vector<Seed> seeds{{x, y, x}};
   while (!seeds.empty()) {
-    auto [sx, sy] = seeds.back();
+    const Seed seed = seeds.back();
     seeds.pop_back();
+    const int sx = seed.x;
+    const int sy = seed.y;
     // A seed is an open pixel when it is pushed; only a visit paints, so an
     // unvisited seed is still open (even when paint and border agree).
     if (isVisited(sx, sy)) continue;
     std::uint8_t* row = base + static_cast<std::size_t>(sy) * kWidth;
     const int left = previousBorder(row, sx) + 1;
-    const int right = nextBorder(row, sx + 1, kWidth) - 1;
+    const int right = nextBorder(row, (paintMakesBorder ? sx : seed.openTo) + 1, kWidth) - 1;
     markVisited(sy, left, right);
     std::memset(row + left, paintIndex, static_cast<std::size_t>(right - left + 1));
     // One seed per run of open pixels in the rows above and below the span.
@@ -194,8 +215,9 @@ void GraphicsSurface::floodFill(int x, int y, int paint, int border) {
           ++px;
           continue;
         }
-        if (!isVisited(px, ny)) seeds.emplace_back(px, ny);
-        px = nextBorder(next, px + 1, right + 1) + 1;
+        const int end = nextBorder(next, px + 1, right + 1);
+        if (!isVisited(px, ny)) seeds.push_back(Seed{px, ny, end - 1});
+        px = end + 1;
       }
     }
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -262,6 +263,57 @@ TEST_F(SurfaceTest, FloodFillCrossesPixelsThatAlreadyHoldThePaint) {
     for (int x = 1; x < 20; ++x) ASSERT_EQ(s.pixel(x, y), 3) << x << "," << y;
   }
   EXPECT_EQ(s.pixel(21, 21), 0);
+}
+
+// The fill against the plainest one there is, a pixel at a time through its
+// four neighbours, on random drawings (fixed seed): boxes, circles, lines
+// and lone pixels in the border colour and in others, the paint among them,
+// so that spans start, end and meet at every place in a row's words.
+TEST_F(SurfaceTest, FloodFillPaintsWhatAPixelByPixelFillPaints) {
+  constexpr int kBorder = 15;
+  constexpr int kPaint = 4;
+  std::mt19937 random(20261225);
+  auto any = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  for (int drawing = 0; drawing < 12; ++drawing) {
+    SCOPED_TRACE(drawing);
+    s.reset();
+    for (int shape = 0; shape < 40; ++shape) {
+      s.setForeground(any(3) == 0 ? (any(2) == 0 ? kPaint : 7) : kBorder);
+      const int x = any(640);
+      const int y = any(480);
+      switch (any(4)) {
+        case 0: s.drawBox(x, y, x + any(200), y + any(150)); break;
+        case 1: s.drawCircle(x, y, 1 + any(80)); break;
+        case 2:
+          movePen(x, y);
+          s.drawTurtle(std::string(1, "UDLREFGH"[any(8)]) + std::to_string(1 + any(300)));
+          break;
+        default: s.plotPoint(x, y); break;
+      }
+    }
+    const int sx = any(640);
+    const int sy = any(480);
+    std::vector<std::uint8_t> expected = s.pixels();
+    auto at = [&](int x, int y) -> std::uint8_t& { return expected[static_cast<std::size_t>(y) * 640 + x]; };
+    std::vector<std::uint8_t> reached(expected.size(), 0);
+    std::vector<int> open;  // y * 640 + x
+    if (at(sx, sy) != kBorder) open.push_back(sy * 640 + sx);
+    while (!open.empty()) {
+      const int index = open.back();
+      open.pop_back();
+      std::uint8_t* pixel = expected.data() + index;
+      if (reached[static_cast<std::size_t>(index)] || *pixel == kBorder) continue;
+      reached[static_cast<std::size_t>(index)] = 1;
+      *pixel = kPaint;
+      const int x = index % 640;
+      if (x > 0) open.push_back(index - 1);
+      if (x < 639) open.push_back(index + 1);
+      if (index >= 640) open.push_back(index - 640);
+      if (index < 640 * 479) open.push_back(index + 640);
+    }
+    s.floodFill(sx, sy, kPaint, kBorder);
+    ASSERT_TRUE(s.pixels() == expected);
+  }
 }
 
 // ---- drawCircle ----------------------------------------------------------
