@@ -13,10 +13,6 @@
 
 namespace quarlent {
 
-// The trimmed circuit's values as the results screen shows them, with the
-// output as its check measured it.
-TrimmedValues trimmedValues(const TrimResult& trim);
-
 // "Trim" and the two side-by-side tables (parts, check), or the plain
 // words of a trim that could not be made. `design` is the design's own
 // circuit and `designCheck` its check.

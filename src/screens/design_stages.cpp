@@ -85,20 +85,7 @@ void verifyDesign(DesignSession& session) {
   const OscillatorCircuit circuit = oscillatorCircuit(session.state);
   const TrimResult result = trimDesign(circuit.frequencyHz, circuit.loadOhms, circuit.pnp, *trim.stock, trim.options);
   if (result.verdict == TrimVerdict::kTrimmed) {
-    const OscillatorCircuit& c = result.circuit;
-    TrimmedValues v;
-    v.rc = static_cast<float>(c.rc);
-    v.r1 = static_cast<float>(c.r1);
-    v.r2 = static_cast<float>(c.r2);
-    v.r3 = static_cast<float>(c.r3);
-    v.r4 = static_cast<float>(c.r4);
-    v.re = static_cast<float>(c.re);
-    v.res = static_cast<float>(c.res);
-    v.c1 = static_cast<float>(c.c1);
-    v.c2 = static_cast<float>(c.c2);
-    v.cPhase = static_cast<float>(c.c3);
-    v.outputVrms = static_cast<float>(result.check.simulation.amplitudeVrms.value_or(0));
-    session.outcome.trimmed = v;
+    session.outcome.trimmed = trimmedValues(result);
     return;
   }
   const Message message = messageFor(result, session.state.inputs);

@@ -732,4 +732,21 @@ TrimResult trimDesign(double frequencyHz, double loadOhms, bool pnp, const Stock
   return result;
 }
 
+TrimmedValues trimmedValues(const TrimResult& trim) {
+  const OscillatorCircuit& c = trim.circuit;
+  TrimmedValues v;
+  v.rc = static_cast<float>(c.rc);
+  v.r1 = static_cast<float>(c.r1);
+  v.r2 = static_cast<float>(c.r2);
+  v.r3 = static_cast<float>(c.r3);
+  v.r4 = static_cast<float>(c.r4);
+  v.re = static_cast<float>(c.re);
+  v.res = static_cast<float>(c.res);
+  v.c1 = static_cast<float>(c.c1);
+  v.c2 = static_cast<float>(c.c2);
+  v.cPhase = static_cast<float>(c.c3);
+  v.outputVrms = static_cast<float>(trim.check.simulation.amplitudeVrms.value_or(0));
+  return v;
+}
+
 }  // namespace quarlent

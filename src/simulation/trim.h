@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "design/trimmed_values.h"
 #include "simulation/circuit_check.h"
 #include "simulation/loop_gain.h"
 #include "simulation/netlist.h"
@@ -93,6 +94,10 @@ const char* trimVerdictName(TrimVerdict verdict);
 // transistor. Never throws for a simulator's failure: that is kFailed.
 TrimResult trimDesign(double frequencyHz, double loadOhms, bool pnp, const StockValues& stock,
                       const TrimOptions& options = {});
+
+// The trimmed circuit's values as the results screen shows them, with the
+// output as its check measured it.
+TrimmedValues trimmedValues(const TrimResult& trim);
 
 // The highest frequency this circuit reaches with each transistor, as the
 // trim measures it into 5 kohm (for the words of an above-the-ceiling
