@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/parallel_for.h"
 #include "simulation/simulator.h"
 #include "simulation/transistor_models.h"
 
@@ -48,6 +49,40 @@ std::string commands(const std::vector<OscillatorCircuit>& circuits) {
     out << "op\necho " << kMarker << "\nshow q1 : ic vbe vbc gm gpi gmu gx go cpi cmu cbx\n";
   }
   return out.str();
+}
+
+
+// The circuits' operating points in one run of the simulator.
+OperatingPoints operatingPointsInOneRun(const std::vector<OscillatorCircuit>& some, const SimulatorProgram& simulator,
+                                        const std::filesystem::path& workDirectory, const std::string& name) {
+  OperatingPoints result;
+  const std::unique_ptr<Simulator> opened =
+      openSimulator(SimulatorSettings{simulator.program, simulator.timeLimit, workDirectory, simulator.slots});
+  NetlistOptions deck;
+  deck.deckOnly = true;
+  deck.withTransient = false;
+  const SimulatorAnswer answer =
+      opened->run(SimulatorRequest{name, writeNetlist(some.front(), deck), commands(some), false, {}});
+  if (!answer.error.empty()) {
+    result.error = answer.error;
+    return result;
+  }
+  const auto points = readOperatingPoints(answer.output);
+  if (points.size() != some.size()) {
+    result.error = "the simulator reported " + std::to_string(points.size()) + " of " +
+                   std::to_string(some.size()) + " operating points";
+    if (const std::string line = firstErrorLine(answer.output); !line.empty()) result.error += " (" + line + ")";
+    return result;
+  }
+  for (const auto& p : points) {
+    if (!p) {
+      result.error = "the simulator's report of the operating point is incomplete or beyond what this circuit can give";
+      result.points.clear();
+      return result;
+    }
+    result.points.push_back(*p);
+  }
+  return result;
 }
 
 }  // namespace
@@ -103,41 +138,27 @@ OperatingPoints findOperatingPoints(const std::vector<OscillatorCircuit>& circui
                                     const std::filesystem::path& workDirectory) {
   OperatingPoints result;
   if (circuits.empty()) return result;
-  const std::unique_ptr<Simulator> opened =
-      openSimulator(SimulatorSettings{simulator.program, simulator.timeLimit, workDirectory, simulator.slots});
   // At most this many circuits to a run, so that no report comes near the
-  // part of a simulator's output that is kept (some 350 bytes each).
+  // part of a simulator's output that is kept (some 350 bytes each). The
+  // runs go side by side, each with a simulator of its own; each holds a
+  // slot while it runs, like any other.
   constexpr std::size_t kCircuitsARun = 64;
-  for (std::size_t from = 0; from < circuits.size(); from += kCircuitsARun) {
+  const std::size_t runs = (circuits.size() + kCircuitsARun - 1) / kCircuitsARun;
+  std::vector<OperatingPoints> found(runs);
+  parallelFor(runs, static_cast<unsigned>(runs), [&](std::size_t r) {
+    const std::size_t from = r * kCircuitsARun;
     const std::vector<OscillatorCircuit> some(
         circuits.begin() + static_cast<long>(from),
         circuits.begin() + static_cast<long>(std::min(circuits.size(), from + kCircuitsARun)));
-    NetlistOptions deck;
-    deck.deckOnly = true;
-    deck.withTransient = false;
-    const SimulatorAnswer answer =
-        opened->run(SimulatorRequest{"bias", writeNetlist(some.front(), deck), commands(some), false, {}});
-    if (!answer.error.empty()) {
-      result.error = answer.error;
-      result.points.clear();
+    found[r] = operatingPointsInOneRun(some, simulator, workDirectory, r == 0 ? "bias" : "bias" + std::to_string(r));
+  });
+  // The first run's error, in order, as one run after another would give.
+  for (OperatingPoints& f : found) {
+    if (!f.error.empty()) {
+      result.error = std::move(f.error);
       return result;
     }
-    const auto points = readOperatingPoints(answer.output);
-    if (points.size() != some.size()) {
-      result.error = "the simulator reported " + std::to_string(points.size()) + " of " +
-                     std::to_string(some.size()) + " operating points";
-      if (const std::string line = firstErrorLine(answer.output); !line.empty()) result.error += " (" + line + ")";
-      result.points.clear();
-      return result;
-    }
-    for (const auto& p : points) {
-      if (!p) {
-        result.error = "the simulator's report of the operating point is incomplete or beyond what this circuit can give";
-        result.points.clear();
-        return result;
-      }
-      result.points.push_back(*p);
-    }
+    result.points.insert(result.points.end(), f.points.begin(), f.points.end());
   }
   return result;
 }

@@ -30,6 +30,16 @@ constexpr double kFallenBehind = 0.8;
 constexpr double kGainEndShiftLimit = 0.012;
 // Short of the target margin, this many of the best levels are tried again.
 constexpr std::size_t kAgain = 6;
+// The first group has plenty of gain between these frequencies, into the
+// usual loads (it falls short at 0.1 Hz, and from some 50 kHz up). Outside
+// them, with at least this many cores, the other groups' operating points
+// are found beside the first's (walkGroups).
+constexpr double kFirstGroupPlentyFromHz = 1;
+constexpr double kFirstGroupPlentyToHz = 40e3;
+constexpr unsigned kCoresToFindBeside = 4;
+// With at least this many cores the networks of all the groups after the
+// first are worked out at once, before the walk comes to them.
+constexpr unsigned kCoresToChooseAhead = 8;
 
 // The bias points of the levels worked out so far, their groups one after
 // another, and where each group starts among them.
@@ -40,21 +50,31 @@ struct Family {
   std::size_t groupEnd(std::size_t g) const { return g + 1 < groupStart.size() ? groupStart[g + 1] : points.size(); }
 };
 
-// Step 1 for the groups [from, to): their bias points, after the family's.
-// The simulator's error when it fails (the family is then as it was).
-std::optional<std::string> extendFamily(Family& family, const std::vector<std::vector<Level>>& groups,
-                                        std::size_t from, std::size_t to, const TrimTarget& target,
-                                        const StockValues& stock, const TrimOptions& options) {
-  std::vector<OscillatorCircuit> circuits;
+// Step 1 for the groups [from, to): their circuits' bias points, and
+// where each group starts among them.
+struct GroupsBias {
+  BiasPoints found;
   std::vector<std::size_t> starts;
+};
+
+GroupsBias groupsBias(const std::vector<std::vector<Level>>& groups, std::size_t from, std::size_t to,
+                      const TrimTarget& target, const StockValues& stock, const TrimOptions& options) {
+  GroupsBias bias;
+  std::vector<OscillatorCircuit> circuits;
   for (std::size_t g = from; g < to; ++g) {
-    starts.push_back(family.points.size() + circuits.size());
+    bias.starts.push_back(circuits.size());
     for (const Level& level : groups[g]) circuits.push_back(biasCircuit(target, level, stock));
   }
-  BiasPoints found = findBias(circuits, options);
-  if (!found.error.empty()) return found.error;
-  family.groupStart.insert(family.groupStart.end(), starts.begin(), starts.end());
-  family.points.insert(family.points.end(), found.points.begin(), found.points.end());
+  bias.found = findBias(circuits, options);
+  return bias;
+}
+
+// The groups' bias points after the family's. The simulator's error when
+// it failed (the family is then as it was).
+std::optional<std::string> extendFamily(Family& family, const GroupsBias& bias) {
+  if (!bias.found.error.empty()) return bias.found.error;
+  for (std::size_t start : bias.starts) family.groupStart.push_back(family.points.size() + start);
+  family.points.insert(family.points.end(), bias.found.points.begin(), bias.found.points.end());
   return std::nullopt;
 }
 
@@ -65,15 +85,21 @@ using Networks = std::vector<std::optional<NetworkChoice>>;
 double gainOf(const std::optional<NetworkChoice>& n) { return n ? n->loopGain : 0; }
 
 // Step 2 for the family's group `g` at `aimHz`: a network for each of its
-// levels, `networks` grown to the group's end. Gives the group's best loop
-// gain.
+// levels, `networks` grown to the group's end; taken from `ahead` where
+// the levels' networks were worked out ahead (the same networks). Gives the
+// group's best loop gain.
 double chooseGroupNetworks(Networks& networks, const Family& family, std::size_t g, double aimHz,
-                           const StockValues& stock, unsigned threads) {
+                           const StockValues& stock, unsigned threads, const Networks* ahead = nullptr) {
   const std::size_t from = family.groupStart[g];
   const std::size_t to = family.groupEnd(g);
   networks.resize(to);
-  parallelFor(to - from, threads,
-              [&](std::size_t i) { networks[from + i] = chooseNetwork(family.points[from + i], aimHz, stock); });
+  if (ahead) {
+    std::copy(ahead->begin() + static_cast<long>(from), ahead->begin() + static_cast<long>(to),
+              networks.begin() + static_cast<long>(from));
+  } else {
+    parallelFor(to - from, threads,
+                [&](std::size_t i) { networks[from + i] = chooseNetwork(family.points[from + i], aimHz, stock); });
+  }
   double best = 0;
   for (std::size_t i = from; i < to; ++i) best = std::max(best, gainOf(networks[i]));
   return best;
@@ -93,19 +119,47 @@ Walk walkGroups(Family& family, Networks& networks, const std::vector<std::vecto
                 const TrimTarget& target, double aimHz, const StockValues& stock, const TrimOptions& options) {
   Walk walk;
   const std::size_t extraGroup = groups.size() - 1;
-  if (auto error = extendFamily(family, groups, 0, 1, target, stock, options)) {
-    walk.error = *error;
+  // Where the first group seldom has plenty of gain and there are cores
+  // for it, the other groups' operating points are found beside the
+  // first group's and its networks: the same runs as after them, unused
+  // when the first has plenty.
+  const bool besideFirst = poolSize(options.threads) >= kCoresToFindBeside &&
+                           (target.frequencyHz <= kFirstGroupPlentyFromHz || target.frequencyHz >= kFirstGroupPlentyToHz);
+  GroupsBias first, others;
+  parallelFor(besideFirst ? 2 : 1, 2, [&](std::size_t i) {
+    if (i == 0) {
+      first = groupsBias(groups, 0, 1, target, stock, options);
+      if (first.found.error.empty()) {
+        extendFamily(family, first);
+        walk.bestGain = chooseGroupNetworks(networks, family, 0, aimHz, stock, options.threads);
+      }
+    } else {
+      others = groupsBias(groups, 1, groups.size(), target, stock, options);
+    }
+  });
+  if (!first.found.error.empty()) {
+    walk.error = first.found.error;
     return walk;
   }
-  walk.bestGain = chooseGroupNetworks(networks, family, 0, aimHz, stock, options.threads);
   if (walk.bestGain >= kPlentyOfGain * kTargetLoopGain) return walk;
-  if (auto error = extendFamily(family, groups, 1, groups.size(), target, stock, options)) {
+  if (!besideFirst) others = groupsBias(groups, 1, groups.size(), target, stock, options);
+  if (auto error = extendFamily(family, others)) {
     walk.error = *error;
     return walk;
   }
+  // With cores enough, the networks of all the other groups at once: the
+  // walk then takes those of the groups it comes to.
+  std::optional<Networks> ahead;
+  if (poolSize(options.threads) >= kCoresToChooseAhead) {
+    const std::size_t from = family.groupStart[1];
+    ahead.emplace(family.points.size());
+    parallelFor(family.points.size() - from, options.threads,
+                [&](std::size_t i) { (*ahead)[from + i] = chooseNetwork(family.points[from + i], aimHz, stock); });
+  }
+  const Networks* worked = ahead ? &*ahead : nullptr;
   int behind = 0;
   for (std::size_t g = 1; g < extraGroup && (behind < 2 || walk.bestGain < kTargetLoopGain); ++g) {
-    const double groupGain = chooseGroupNetworks(networks, family, g, aimHz, stock, options.threads);
+    const double groupGain = chooseGroupNetworks(networks, family, g, aimHz, stock, options.threads, worked);
     if (groupGain > walk.bestGain) {
       walk.bestGain = groupGain;
       behind = 0;
@@ -116,7 +170,7 @@ Walk walkGroups(Family& family, Networks& networks, const std::vector<std::vecto
   }
   if (walk.bestGain < kTargetLoopGain) {
     walk.bestGain =
-        std::max(walk.bestGain, chooseGroupNetworks(networks, family, extraGroup, aimHz, stock, options.threads));
+        std::max(walk.bestGain, chooseGroupNetworks(networks, family, extraGroup, aimHz, stock, options.threads, worked));
   }
   return walk;
 }
