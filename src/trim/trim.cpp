@@ -261,9 +261,11 @@ Attempt trimAtMargin(const TrimTarget& target, const ChosenLevel& level, double 
     // that round is expected to be the last. In the first round they run
     // beside the candidates where the cores allow, for as many candidates
     // as there are cores for, in their order (the first is the one most
-    // often chosen): the first round is most often the last too. They are
-    // the very runs the corners would have after the round, and serve only
-    // when their candidate is chosen and the round is the last.
+    // often chosen): the first round is most often the last too. In every
+    // round they are the very runs the corners would have after it (the
+    // corners' plan, shorter than the candidates' for a circuit that starts
+    // in time), and serve only when their candidate is chosen and the round
+    // is the last.
     const std::size_t perCandidate = corners.size() - 1;
     const std::size_t cores = poolSize(options.threads);
     const std::size_t withCorners =
@@ -283,10 +285,10 @@ Attempt trimAtMargin(const TrimTarget& target, const ChosenLevel& level, double 
     }
     runOptions = optionsForStartUp(options.simulation, slowest);
     if (slowest <= kLongestStartUpPeriods) runOptions.first.periods = kQuickCheckPeriods;
-    // The first round's corners as they would run after it.
-    const SimulationOptions firstRoundCorners = cornerOptionsFor(runOptions);
-    const Transients checks = runTransients(runs, runOptions, options.threads, candidates.size(),
-                                            round == 1 ? &firstRoundCorners : nullptr);
+    // The corners as they would run after the round, in every round.
+    const SimulationOptions cornerOptions = cornerOptionsFor(runOptions);
+    const Transients checks =
+        runTransients(runs, runOptions, options.threads, candidates.size(), &cornerOptions);
     if (!checks.error.empty()) {
       result.error = checks.error;
       return attempt;
