@@ -36,6 +36,9 @@ struct BiasPoint {
   TransistorOperatingPoint q1;
   // The same bias with a transistor at each end of the current-gain spread.
   TransistorOperatingPoint lowGain, highGain;
+  // The level's current as a multiple of the current for 1 V out (more
+  // than 1 with extra current for gain).
+  double currentFactor = 1;
 };
 
 // What a trim is for: one frequency into one load with one transistor.

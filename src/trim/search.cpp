@@ -66,6 +66,12 @@ GroupsBias groupsBias(const std::vector<std::vector<Level>>& groups, std::size_t
     for (const Level& level : groups[g]) circuits.push_back(biasCircuit(target, level, stock));
   }
   bias.found = findBias(circuits, options);
+  if (bias.found.error.empty()) {
+    std::size_t i = 0;
+    for (std::size_t g = from; g < to; ++g) {
+      for (const Level& level : groups[g]) bias.found.points[i++].currentFactor = level.currentFactor;
+    }
+  }
   return bias;
 }
 

@@ -244,6 +244,30 @@ Attempt trimAtMargin(const TrimTarget& target, const ChosenLevel& level, double 
   std::vector<SimulationResult> atCorners;  // the corners other than the typical one
 
   double pull = kPullPerExcessGain;
+  // A new emitter total for an output `amplitudeError` off, and a new
+  // operating point (the gain is then set again at it); false when the
+  // simulator failed.
+  auto correctCurrent = [&](double amplitudeError) {
+    const BiasPoints fresh = correctedBias(bias, amplitudeError, stock, options);
+    if (!fresh.error.empty()) {
+      result.error = fresh.error;
+      return false;
+    }
+    bias = fresh.points[0];
+    solved.res = bias.circuit.res;
+    solved.re = bias.circuit.re;
+    return true;
+  };
+  // With the 2N5089 or 2N5087, a level with extra current for its gain
+  // gives about that much more than 1 V (1.55 to 1.66 V near their
+  // ceilings): the first round starts from the current a round that
+  // measured it would set, with the gain set again at it, which saves that
+  // round. (The faster parts' designs that hold at every corner, some
+  // frequencies only, held less often so: theirs start as they are.)
+  if (bias.currentFactor > 1 && !bias.circuit.fastTransistor) {
+    if (!correctCurrent(bias.currentFactor - 1)) return attempt;
+    solved = setGain(solved, bias.q1, crossingAimHz(frequencyHz, pull, reach), taper, margin, leastRes).circuit;
+  }
   SimulationOptions runOptions;
   for (int round = 1; round <= options.rounds; ++round) {
     // Step 4 for each pull tried this round (two in the first, one later),
@@ -318,18 +342,7 @@ Attempt trimAtMargin(const TrimTarget& target, const ChosenLevel& level, double 
     if (done) break;
     if (nearest.pull) pull = *nearest.pull;
     const double aimHz = crossingAimHz(frequencyHz, pull, reach);
-    if (std::fabs(amplitudeError) > kAmplitudeStop) {
-      // A new emitter total for the current, a new operating point, and the
-      // gain set again at it.
-      const BiasPoints fresh = correctedBias(bias, amplitudeError, stock, options);
-      if (!fresh.error.empty()) {
-        result.error = fresh.error;
-        return attempt;
-      }
-      bias = fresh.points[0];
-      solved.res = bias.circuit.res;
-      solved.re = bias.circuit.re;
-    }
+    if (std::fabs(amplitudeError) > kAmplitudeStop && !correctCurrent(amplitudeError)) return attempt;
     solved = setGain(solved, bias.q1, aimHz, taper, margin, leastRes).circuit;
   }
 

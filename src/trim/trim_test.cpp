@@ -366,6 +366,22 @@ TEST(Trim, TheSameDesignOnOneThreadAsWithCornersRunBeside) {
   }
 }
 
+// Near the 2N5089's ceiling no level reaches the target margin with the
+// current for 1 V, and the search takes one with extra current: the first
+// round starts from the current for the output that extra would give, so
+// the trim no longer spends a round finding it out (three rounds before).
+TEST(Trim, ALevelWithExtraCurrentStartsFromTheCurrentForItsOutput) {
+  constexpr double kHz = 1.2e6;
+  const DesignSearch search = searchDesign({kHz, 5000, false, false}, stock(), TrimOptions{});
+  ASSERT_TRUE(search.chosen.has_value()) << search.error;
+  EXPECT_GT(search.chosen->bias.currentFactor, 1);
+  const TrimResult t = trimDesign(kHz, 5000, false, stock());
+  ASSERT_EQ(t.verdict, TrimVerdict::kTrimmed) << trimVerdictName(t.verdict) << t.error;
+  EXPECT_LE(t.rounds, 2);
+  ASSERT_TRUE(t.check.simulation.amplitudeVrms.has_value());
+  EXPECT_NEAR(*t.check.simulation.amplitudeVrms, kTargetAmplitudeVrms, kAmplitudeAim);
+}
+
 TEST(Trim, NearlyEveryCircuitWithinThePartsTolerancesOscillates) {
   const TrimResult t = trimDesign(10000, 5000, false, stock());
   ASSERT_EQ(t.verdict, TrimVerdict::kTrimmed) << noDesignReasonText(t) << t.error;
