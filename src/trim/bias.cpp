@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/parallel_for.h"
 #include "simulation/simulation.h"
 #include "simulation/transistor_models.h"
 #include "trim/circuit_values.h"
@@ -94,7 +95,8 @@ BiasPoints findBias(const std::vector<OscillatorCircuit>& circuits, const TrimOp
     }
   }
   const OperatingPoints found =
-      findOperatingPoints(runs, SimulatorProgram{options.simulation.program, options.simulation.timeLimit, options.simulation.slots});
+      findOperatingPoints(runs, SimulatorProgram{options.simulation.program, options.simulation.timeLimit, options.simulation.slots},
+                          {}, poolSize(options.threads));
   BiasPoints bias;
   if (!found.error.empty()) {
     bias.error = found.error;

@@ -135,21 +135,23 @@ std::vector<std::optional<TransistorOperatingPoint>> readOperatingPoints(const s
 }
 
 OperatingPoints findOperatingPoints(const std::vector<OscillatorCircuit>& circuits, const SimulatorProgram& simulator,
-                                    const std::filesystem::path& workDirectory) {
+                                    const std::filesystem::path& workDirectory, unsigned runsAtOnce) {
   OperatingPoints result;
   if (circuits.empty()) return result;
   // At most this many circuits to a run, so that no report comes near the
-  // part of a simulator's output that is kept (some 350 bytes each). The
-  // runs go side by side, each with a simulator of its own; each holds a
-  // slot while it runs, like any other.
+  // part of a simulator's output that is kept (some 350 bytes each); with
+  // fewer than about this many a run's own start outweighs what its
+  // circuits take. The runs go side by side, each with a simulator of its
+  // own; each holds a slot while it runs, like any other.
   constexpr std::size_t kCircuitsARun = 64;
-  const std::size_t runs = (circuits.size() + kCircuitsARun - 1) / kCircuitsARun;
+  constexpr std::size_t kWorthARun = 16;
+  const std::size_t n = circuits.size();
+  const std::size_t runs = std::max((n + kCircuitsARun - 1) / kCircuitsARun,
+                                    std::min<std::size_t>(std::max(runsAtOnce, 1u), (n + kWorthARun - 1) / kWorthARun));
   std::vector<OperatingPoints> found(runs);
   parallelFor(runs, static_cast<unsigned>(runs), [&](std::size_t r) {
-    const std::size_t from = r * kCircuitsARun;
-    const std::vector<OscillatorCircuit> some(
-        circuits.begin() + static_cast<long>(from),
-        circuits.begin() + static_cast<long>(std::min(circuits.size(), from + kCircuitsARun)));
+    const std::vector<OscillatorCircuit> some(circuits.begin() + static_cast<long>(r * n / runs),
+                                              circuits.begin() + static_cast<long>((r + 1) * n / runs));
     found[r] = operatingPointsInOneRun(some, simulator, workDirectory, r == 0 ? "bias" : "bias" + std::to_string(r));
   });
   // The first run's error, in order, as one run after another would give.

@@ -31,13 +31,15 @@ struct OperatingPoints {
   std::string error;                             // non-empty: none, and why
 };
 
-// The operating points of several circuits of one polarity in one run of the
-// simulator: the first circuit's netlist, then the values of each further
-// one set in turn. Only what sets the bias matters (the supply side, the
-// divider, the emitter resistors and the transistor's gain); the
-// capacitors block the rest.
+// The operating points of several circuits of one polarity, a few runs of
+// the simulator side by side (up to `runsAtOnce`, as many as the number of
+// circuits makes worth their starts), each run the first of its circuits'
+// netlist, then the values of each further one set in turn. Each point is
+// found from the start, whichever run it falls to. Only what sets the bias
+// matters (the supply side, the divider, the emitter resistors and the
+// transistor's gain); the capacitors block the rest.
 OperatingPoints findOperatingPoints(const std::vector<OscillatorCircuit>& circuits, const SimulatorProgram& simulator,
-                                    const std::filesystem::path& workDirectory = {});
+                                    const std::filesystem::path& workDirectory = {}, unsigned runsAtOnce = 1);
 
 // Reads the simulator's report of Q1 after each operating point (the lines
 // of its `show` command, one block after each marker line). Exposed for the

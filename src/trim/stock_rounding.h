@@ -20,9 +20,10 @@ struct StockCircuit {
 
 // `solved` in stock values for `targetHz`, the large signal of a loop gain
 // of about `margin` expected to pull by `pullPerExcessGain`; nothing when
-// no pair of neighbours leaves the loop kLeastLoopGain.
+// no pair of neighbours leaves the loop kLeastLoopGain. The pairs' loops
+// are worked out on up to `threads` threads (0: one for each core).
 std::optional<StockCircuit> roundToStock(const OscillatorCircuit& solved, const TransistorOperatingPoint& q,
                                          double targetHz, double pullPerExcessGain, double margin,
-                                         const StockValues& stock);
+                                         const StockValues& stock, unsigned threads = 1);
 
 }  // namespace quarlent

@@ -44,14 +44,16 @@ double startUpPeriodsOf(const OscillatorCircuit& c, const TransistorOperatingPoi
   return natural ? startUpPeriods(natural->nepersPerPeriod) : INFINITY;
 }
 
-// Step 4 for each pull tried in a round: the stock circuits, each pair of
-// R3 and R4 once.
+// Step 4 for each pull tried in a round (side by side): the stock
+// circuits, each pair of R3 and R4 once.
 std::vector<StockCircuit> stockCandidates(const OscillatorCircuit& solved, const TransistorOperatingPoint& q,
                                           double targetHz, const std::vector<double>& pulls, double margin,
-                                          const StockValues& stock) {
+                                          const StockValues& stock, unsigned threads) {
+  std::vector<std::optional<StockCircuit>> rounded(pulls.size());
+  parallelFor(pulls.size(), threads,
+              [&](std::size_t i) { rounded[i] = roundToStock(solved, q, targetHz, pulls[i], margin, stock, threads); });
   std::vector<StockCircuit> candidates;
-  for (double p : pulls) {
-    const auto c = roundToStock(solved, q, targetHz, p, margin, stock);
+  for (const std::optional<StockCircuit>& c : rounded) {
     if (!c) continue;
     const bool again = std::any_of(candidates.begin(), candidates.end(), [&](const StockCircuit& o) {
       return o.circuit.r3 == c->circuit.r3 && o.circuit.r4 == c->circuit.r4;
@@ -276,7 +278,7 @@ Attempt trimAtMargin(const TrimTarget& target, const ChosenLevel& level, double 
                                           ? std::vector<double>(std::begin(kFirstPulls), std::end(kFirstPulls))
                                           : std::vector<double>{pull};
     const std::vector<StockCircuit> candidates =
-        stockCandidates(solved, bias.q1, frequencyHz, pulls, reach, stock);
+        stockCandidates(solved, bias.q1, frequencyHz, pulls, reach, stock, options.threads);
     if (candidates.empty()) {
       attempt.noDesign = true;
       return attempt;

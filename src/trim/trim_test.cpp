@@ -21,6 +21,7 @@
 #include "simulation/waveform_measurement.h"
 #include "trim/board_needs.h"
 #include "support/temp_path.h"
+#include "trim/bias.h"
 #include "trim/operating_point.h"
 #include "trim/search.h"
 
@@ -434,6 +435,44 @@ TEST(Trim, WhereNoDesignCanWorkItSaysWhyAndWhatItWouldTake) {
   const TrimResult t = trimDesign(1000, 5000, false, stock(), missing);
   EXPECT_EQ(t.verdict, TrimVerdict::kFailed);
   EXPECT_NE(t.error.find("could not be started"), std::string::npos) << t.error;
+}
+
+// The operating points of the search's levels, each with the gain scaled
+// three ways, 108 circuits: the same to the last bit in two runs of 54 as
+// in seven of 15 or 16, each point found from the start whichever run it
+// falls to and whatever came before it there.
+TEST(OperatingPoints, TheSameHoweverTheCircuitsAreSharedAmongRuns) {
+  const TrimTarget target{1.2e6, 5000, false, false};
+  std::vector<OscillatorCircuit> circuits;
+  for (const auto& group : levelGroups()) {
+    for (const Level& level : group) {
+      const OscillatorCircuit c = biasCircuit(target, level, stock());
+      for (double scale : {1.0, 0.5, 2.0}) {
+        circuits.push_back(c);
+        circuits.back().currentGainScale = scale;
+      }
+    }
+  }
+  ASSERT_GT(circuits.size(), 100u);
+  const OperatingPoints apart = findOperatingPoints(circuits, SimulatorProgram{}, {}, 1);
+  const OperatingPoints beside = findOperatingPoints(circuits, SimulatorProgram{}, {}, 16);
+  ASSERT_TRUE(apart.error.empty()) << apart.error;
+  ASSERT_TRUE(beside.error.empty()) << beside.error;
+  ASSERT_EQ(apart.points.size(), circuits.size());
+  ASSERT_EQ(beside.points.size(), circuits.size());
+  for (std::size_t i = 0; i < circuits.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TransistorOperatingPoint& a = apart.points[i];
+    const TransistorOperatingPoint& b = beside.points[i];
+    for (auto field : {&TransistorOperatingPoint::collectorAmps, &TransistorOperatingPoint::collectorEmitterVolts,
+                       &TransistorOperatingPoint::gm, &TransistorOperatingPoint::gpi, &TransistorOperatingPoint::gmu,
+                       &TransistorOperatingPoint::gx, &TransistorOperatingPoint::go, &TransistorOperatingPoint::cpi,
+                       &TransistorOperatingPoint::cmu, &TransistorOperatingPoint::cbx}) {
+      EXPECT_EQ(b.*field, a.*field);
+    }
+  }
+  // Not one point the same as the next: each circuit's own.
+  EXPECT_NE(apart.points[0].collectorAmps, apart.points[3].collectorAmps);
 }
 
 // The loop gain's model against a transient kept small: the oscillation
