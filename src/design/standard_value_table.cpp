@@ -43,18 +43,19 @@ std::string openFailure(const std::filesystem::path& file, int error) {
 }  // namespace
 
 StandardValueTable::StandardValueTable(const std::filesystem::path& file, int recordLength)
-    : file_(file), recordLength_(recordLength) {
+    : ownFile_(file), file_(&ownFile_), recordLength_(recordLength) {
   openFile();
 }
 
 StandardValueTable::StandardValueTable(const TableImage& image)
-    : file_(image.file()), recordLength_(image.recordLength()) {
+    : file_(&image.file()), recordLength_(image.recordLength()) {
   useImage(image);
 }
 
 StandardValueTable::StandardValueTable(const TableLocation& tables, TableKind kind)
-    : file_(tables.table(kind)), recordLength_(recordLengthOf(kind)), kind_(kind) {
+    : file_(&tables.table(kind)), recordLength_(recordLengthOf(kind)), kind_(kind) {
   if (const TableImage* image = tables.image(kind)) {
+    file_ = &image->file();
     useImage(*image);
   } else {
     location_ = &tables;
@@ -63,7 +64,7 @@ StandardValueTable::StandardValueTable(const TableLocation& tables, TableKind ki
 }
 
 StandardValueTable::StandardValueTable(const TableLocation& tables, TableKind kind, FromFile)
-    : file_(tables.table(kind)), recordLength_(recordLengthOf(kind)), location_(&tables), kind_(kind) {
+    : file_(&tables.table(kind)), recordLength_(recordLengthOf(kind)), location_(&tables), kind_(kind) {
   openFile();
 }
 
@@ -76,8 +77,8 @@ void StandardValueTable::openFile() {
   // Opened without waiting: a FIFO in place of the file would otherwise
   // hold the open (and the program) until some writer came along. Reads of
   // a file never wait whatever the flag, and one of a FIFO fails.
-  fd_ = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) throw TableFault(openFailure(file_, errno), file_);
+  fd_ = ::open(file_->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) throw TableFault(openFailure(*file_, errno), *file_);
   try {
     if (location_ != nullptr) location_->noteBeforeRead(kind_, fd_);
     readBlock(0);
@@ -116,8 +117,8 @@ void StandardValueTable::readBlock(long offset) {
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     const int error = errno;
-    if (error == EISDIR || error == ESPIPE || error == EINVAL) throw TableFault("Path/File access error", file_);
-    throw TableFault(error ? std::string("Read error: ") + std::strerror(error) : "Read error", file_);
+    if (error == EISDIR || error == ESPIPE || error == EINVAL) throw TableFault("Path/File access error", *file_);
+    throw TableFault(error ? std::string("Read error: ") + std::strerror(error) : "Read error", *file_);
   }
   blockLength_ = static_cast<long>(got);
   // A trailing partial record holds no value.
@@ -136,13 +137,13 @@ void StandardValueTable::noteBlockRecords() {
 // regular file is a table.
 void StandardValueTable::measure() {
   struct stat info {};
-  if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) throw TableFault("Path/File access error", file_);
+  if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) throw TableFault("Path/File access error", *file_);
   recordCount_ = static_cast<long>(info.st_size / recordLength_);
   noteBlockRecords();
 }
 
 float StandardValueTable::readValueFromFile(long n) {
-  if (n < 1 || n > recordCount_) throw TableFault("Input past end of file", file_);
+  if (n < 1 || n > recordCount_) throw TableFault("Input past end of file", *file_);
   constexpr long kValueBytes = 8;
   const long offset = (n - 1) * recordLength_;
   // Record 1 begins a scan, which reads the file afresh (the first scan
@@ -152,13 +153,13 @@ float StandardValueTable::readValueFromFile(long n) {
   if (!inMemory_ && (beginsScan || offset < blockOffset_ || offset + kValueBytes > blockOffset_ + blockLength_)) {
     readBlock(offset);
     // Fewer bytes than a value: the file became shorter while it was open.
-    if (blockLength_ < kValueBytes) throw TableFault("Input past end of file", file_);
+    if (blockLength_ < kValueBytes) throw TableFault("Input past end of file", *file_);
   }
   openingBlock_ = false;
   const float value = decodeTableValue(blockData_ + (offset - blockOffset_));
   // A value that is no number, none that single precision can hold, or no
   // resistance or capacitance at all (zero or below) cannot serve a design.
-  if (!(std::isfinite(value) && value > 0)) throw TableFault("Bad table value", file_);
+  if (!(std::isfinite(value) && value > 0)) throw TableFault("Bad table value", *file_);
   return value;
 }
 
@@ -209,7 +210,7 @@ std::vector<unsigned char> StandardValueTable::readRecords() {
   for (std::size_t at = fromBlock; at < length;) {
     const ssize_t got = ::pread(fd_, bytes.data() + at, length - at, static_cast<off_t>(at));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw TableFault(std::string("Read error: ") + std::strerror(errno), file_);
+    if (got < 0) throw TableFault(std::string("Read error: ") + std::strerror(errno), *file_);
     // The file became shorter while it was read: its records end here.
     if (got == 0) {
       recordCount_ = static_cast<long>(at) / recordLength_;

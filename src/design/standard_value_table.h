@@ -66,15 +66,16 @@ class StandardValueTable {
   // A table of the image's bytes, which must outlive it: opening reads
   // nothing, and a scan meets its records as it would meet the file's.
   explicit StandardValueTable(const TableImage& image);
-  // The table of that kind at `tables`: its file, or its image where the
-  // location holds the tables in memory (read at this first use). A file
-  // is watched for the location's run (TableLocation::noteBeforeRead).
+  // The table of that kind at `tables`, which must outlive it: its file,
+  // or its image where the location holds the tables in memory (read at
+  // this first use). A file is watched for the location's run
+  // (TableLocation::noteBeforeRead).
   StandardValueTable(const TableLocation& tables, TableKind kind);
   ~StandardValueTable();
   StandardValueTable(const StandardValueTable&) = delete;
   StandardValueTable& operator=(const StandardValueTable&) = delete;
 
-  const std::filesystem::path& file() const { return file_; }
+  const std::filesystem::path& file() const { return *file_; }
   int recordLength() const { return recordLength_; }
   long recordCount() const { return recordCount_; }  // whole records only
   // The value of record n (1-based) rounded to single precision; throws
@@ -117,7 +118,10 @@ class StandardValueTable {
   // The bytes of every whole record, the block's and the rest of the file's.
   std::vector<unsigned char> readRecords();
 
-  std::filesystem::path file_;
+  // The file as given alone; a table of a location or an image names the
+  // path they hold, not a copy of it (a use of a table makes no copy).
+  std::filesystem::path ownFile_;
+  const std::filesystem::path* file_;
   int recordLength_;
   long recordCount_ = 0;
   int fd_ = -1;  // the open table file
