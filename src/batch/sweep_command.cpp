@@ -194,14 +194,28 @@ std::string plotTitle(const SweepRequest& request, const std::vector<SweepPoint>
 
 }  // namespace
 
+namespace {
+
+bool sweepable(double fromHz, double toHz, int points) {
+  return points >= 1 && fromHz > 0 && toHz > 0 && std::isfinite(fromHz) && std::isfinite(toHz);
+}
+
+// Point i of a sweep that is sweepable(): what the workers design, each
+// point's frequency worked out where it is designed.
+double sweepFrequency(double fromHz, double toHz, int points, std::size_t i) {
+  if (i == 0) return fromHz;
+  if (i + 1 == static_cast<std::size_t>(points)) return toHz;
+  return fromHz * std::exp(std::log(toHz / fromHz) * static_cast<double>(i) / (points - 1));
+}
+
+}  // namespace
+
 std::vector<double> sweepFrequencies(double fromHz, double toHz, int points) {
   std::vector<double> result;
-  if (points < 1 || !(fromHz > 0) || !(toHz > 0) || !std::isfinite(fromHz) || !std::isfinite(toHz)) return result;
-  if (points == 1) return {fromHz};
-  const double ratio = std::log(toHz / fromHz);
-  for (int i = 0; i < points; ++i) result.push_back(fromHz * std::exp(ratio * i / (points - 1)));
-  result.front() = fromHz;
-  result.back() = toHz;
+  if (!sweepable(fromHz, toHz, points)) return result;
+  for (int i = 0; i < points; ++i) {
+    result.push_back(sweepFrequency(fromHz, toHz, points, static_cast<std::size_t>(i)));
+  }
   return result;
 }
 
@@ -242,14 +256,21 @@ void appendCsvLine(const SweepPoint& p, bool simulated, bool trimmed, std::strin
   out += '\n';
 }
 
+// The room a run's lines are given up front: a line of the inputs and the
+// parts is under a hundred characters.
+std::size_t csvRoom(std::size_t lines, bool simulated, bool trimmed) {
+  return lines * (trimmed ? 320 : simulated ? 160 : 100);
+}
+
 // Below this many lines the CSV is written by one thread: starting the
 // others would take longer.
 constexpr std::size_t kLinesForThreads = 512;
 
-}  // namespace
+// Runs of neighbouring points: run r of `runs` over `count` points is
+// [count x r / runs, count x (r + 1) / runs).
+std::size_t runStart(std::size_t count, std::size_t runs, std::size_t r) { return count * r / runs; }
 
-void writeSweepCsv(const std::vector<SweepPoint>& points, bool simulated, std::ostream& out, bool trimmed,
-                   unsigned threads) {
+void writeCsvHeading(bool simulated, bool trimmed, std::ostream& out) {
   out << "frequencyHz,loadOhms,polarity,transistorPart";
   for (const PartColumn& c : kPartColumns) out << "," << c.name;
   if (simulated) out << ",verdict,oscillates,simulatedFrequencyHz,frequencyError,amplitudeVrms";
@@ -259,28 +280,30 @@ void writeSweepCsv(const std::vector<SweepPoint>& points, bool simulated, std::o
            "trimTransistorPart,trimWorstFrequencyError,trimLowestAmplitudeVrms,trimHighestAmplitudeVrms";
   }
   out << "\n";
+}
+
+// The texts one after another.
+void writeTexts(const std::vector<std::string>& texts, std::ostream& out) {
+  for (const std::string& text : texts) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace
+
+void writeSweepCsv(const std::vector<SweepPoint>& points, bool simulated, std::ostream& out, bool trimmed,
+                   unsigned threads) {
+  writeCsvHeading(simulated, trimmed, out);
   // The lines are made side by side, a run of neighbouring points into
-  // one text each, and written in order with one write.
-  const std::size_t runs =
-      points.size() < kLinesForThreads ? 1 : std::min<std::size_t>(points.size(), kLinesForThreads / 8);
+  // one text each, and written in order.
+  const std::size_t count = points.size();
+  const std::size_t runs = count < kLinesForThreads ? 1 : std::min<std::size_t>(count, kLinesForThreads / 8);
   std::vector<std::string> texts(runs);
   parallelFor(runs, runs == 1 ? 1 : threads, [&](std::size_t r) {
-    const std::size_t first = points.size() * r / runs, end = points.size() * (r + 1) / runs;
+    const std::size_t first = runStart(count, runs, r), end = runStart(count, runs, r + 1);
     std::string& text = texts[r];
-    // A line of the inputs and the parts is under a hundred characters.
-    text.reserve((end - first) * (trimmed ? 320 : simulated ? 160 : 100));
+    text.reserve(csvRoom(end - first, simulated, trimmed));
     for (std::size_t i = first; i < end; ++i) appendCsvLine(points[i], simulated, trimmed, text);
   });
-  if (runs == 1) {
-    out.write(texts.front().data(), static_cast<std::streamsize>(texts.front().size()));
-    return;
-  }
-  std::size_t length = 0;
-  for (const std::string& text : texts) length += text.size();
-  std::string whole;
-  whole.reserve(length);
-  for (const std::string& text : texts) whole += text;
-  out.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+  writeTexts(texts, out);
 }
 
 namespace {
@@ -289,12 +312,21 @@ namespace {
 // files and its report; and how it is to end.
 struct SweepRun {
   TableLocation tables;
+  // Every point, where the simulation, a CSV file or the readable table
+  // needs them after the designs.
   std::vector<SweepPoint> points;
+  // Otherwise, with the CSV as the report: its lines, run by run in sweep
+  // order, made as each run's points were designed.
+  std::vector<std::string> csvRuns;
   bool simulated = false;  // the points have their simulation (--simulate or --trim)
   bool failed = false;     // a simulation or a trim that did not run, or a file (reported)
 };
 
 using Ending = std::optional<int>;
+
+// The designs are worked in runs of neighbouring points, a run at a time
+// on one thread: enough runs that the threads end close together.
+constexpr std::size_t kDesignRuns = 256;
 
 // Compute: the request checked, every point designed (side by side; what
 // went wrong is told for the first point in sweep order, as a
@@ -312,8 +344,7 @@ Ending compute(const SweepRequest& request, SweepRun& run, std::ostream& err) {
       return kExitUsage;
     }
   }
-  const std::vector<double> frequencies = sweepFrequencies(request.fromHz, request.toHz, request.points);
-  if (frequencies.empty()) {
+  if (!sweepable(request.fromHz, request.toHz, request.points)) {
     err << "quarlent: a sweep needs --from and --to above zero and at least one point\n";
     return kExitUsage;
   }
@@ -322,41 +353,73 @@ Ending compute(const SweepRequest& request, SweepRun& run, std::ostream& err) {
     return kExitUsage;
   }
   run.simulated = request.simulate || request.trim;
-  run.points.resize(frequencies.size());
+  const bool keepPoints = run.simulated || request.csvFile;
+  const bool csvLines = !keepPoints && request.report;
+  // Each point is checked against the tables' ranges where it is
+  // designed. A fault of the ranges is told only once every point has
+  // started, as it was met after them.
+  std::optional<TableRanges> ranges;
+  std::optional<TableFault> rangesFault;
+  try {
+    ranges = readTableRanges(run.tables);
+  } catch (const TableFault& fault) {
+    rangesFault = fault;
+  }
+  const auto count = static_cast<std::size_t>(request.points);
+  if (keepPoints) run.points.resize(count);
+  const std::size_t runs = std::min(count, kDesignRuns);
+  // What a run has to tell, and its lines of the CSV, are given their room
+  // here: the workers allocate nothing.
+  std::vector<std::string> told(runs);
+  if (csvLines) {
+    run.csvRuns.resize(runs);
+    for (std::size_t r = 0; r < runs; ++r) {
+      run.csvRuns[r].reserve(csvRoom(runStart(count, runs, r + 1) - runStart(count, runs, r), false, false));
+    }
+  }
   // Only the first point in sweep order that did not start is kept: the
-  // points that did need nothing more than their designs.
+  // points that did need nothing more than their designs, and a run goes
+  // no further than its first.
   std::mutex stopLock;
-  std::size_t stopAt = frequencies.size();
+  std::size_t stopAt = count;
   DesignStart stop;
-  parallelFor(run.points.size(), request.designThreads, [&](std::size_t i) {
-    DesignStart start = designPoint(request, frequencies[i], run.tables, run.points[i].state);
-    if (start.started()) return;
-    const std::lock_guard<std::mutex> hold(stopLock);
-    if (i < stopAt) {
-      stopAt = i;
-      stop = std::move(start);
+  parallelFor(runs, request.designThreads, [&](std::size_t r) {
+    for (std::size_t i = runStart(count, runs, r), end = runStart(count, runs, r + 1); i < end; ++i) {
+      SweepPoint designed;
+      SweepPoint& p = keepPoints ? run.points[i] : designed;
+      const double hz = sweepFrequency(request.fromHz, request.toHz, request.points, i);
+      DesignStart start = designPoint(request, hz, run.tables, p.state);
+      if (!start.started()) {
+        const std::lock_guard<std::mutex> hold(stopLock);
+        if (i < stopAt) {
+          stopAt = i;
+          stop = std::move(start);
+        }
+        return;
+      }
+      if (ranges) {
+        for (const TargetOutsideTable& o : targetsOutsideTables(p.state.values, *ranges)) {
+          told[r] += "quarlent: at " + plainDigits(p.state.inputs.frequencyHz) + " Hz " +
+                     describeTargetOutsideTable(o) + "\n";
+        }
+      }
+      if (csvLines) appendCsvLine(p, false, false, run.csvRuns[r]);
     }
   });
   if (stop.rejection) {
-    err << "quarlent: at " << measuredText(frequencies[stopAt], 9) << " Hz: " << *stop.rejection << "\n";
+    err << "quarlent: at " << measuredText(sweepFrequency(request.fromHz, request.toHz, request.points, stopAt), 9)
+        << " Hz: " << *stop.rejection << "\n";
     return kExitUsage;
   }
   if (stop.fault) {
     reportTableFault(*stop.fault, err);
     return kExitFailure;
   }
-  try {
-    const TableRanges ranges = readTableRanges(run.tables);
-    for (const SweepPoint& p : run.points) {
-      for (const TargetOutsideTable& o : targetsOutsideTables(p.state.values, ranges)) {
-        err << "quarlent: at " << plainDigits(p.state.inputs.frequencyHz) << " Hz " << describeTargetOutsideTable(o)
-            << "\n";
-      }
-    }
-  } catch (const TableFault& fault) {
-    reportTableFault(fault, err);
+  if (rangesFault) {
+    reportTableFault(*rangesFault, err);
     return kExitFailure;
   }
+  for (const std::string& text : told) err << text;
   return std::nullopt;
 }
 
@@ -452,6 +515,9 @@ void report(const SweepRequest& request, const SweepRun& run, std::ostream& out)
   if (!request.report) return;
   if (request.csvFile) {
     writeReadableTable(run.points, run.simulated, request.trim, out);
+  } else if (!run.csvRuns.empty()) {
+    writeCsvHeading(run.simulated, request.trim, out);
+    writeTexts(run.csvRuns, out);
   } else {
     writeSweepCsv(run.points, run.simulated, out, request.trim, request.designThreads);
   }

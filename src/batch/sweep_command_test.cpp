@@ -11,6 +11,7 @@
 
 #include "batch/sweep_plot.h"
 #include "batch/batch_design.h"
+#include "batch/value_text.h"
 #include "console/program_exit.h"
 #include "design/compute_design.h"
 #include "design/design_test_support.h"
@@ -185,6 +186,127 @@ TEST(SweepCommand, TablesReadOnceFaultWhereTheFilesWould) {
     }
   }
   EXPECT_GE(stops, 4) << "the bad records lie where the sweep's scans meet them";
+}
+
+// The resistor table cut to 100 ohm .. 50 kohm: the RES target lies below
+// it and the R1 target above it at most points.
+std::vector<double> narrowResistors() {
+  StandardValueTable resistors(TableLocation{QUARLENT_TEST_DATA_DIR}.resistorTable(), kResistorRecordLength);
+  std::vector<double> values;
+  for (long n = 1; n <= resistors.recordCount(); ++n) {
+    const double v = resistors.readValue(n);
+    if (v >= 100 && v <= 50000) values.push_back(v);
+  }
+  return values;
+}
+
+// Each point is checked against the tables' ranges beside its design: what
+// lies outside them is told point by point in sweep order, as each point
+// swept alone tells it, with the CSV on the output or in a file, on one
+// thread or on all.
+TEST(SweepCommand, TargetsOutsideTheTablesToldInSweepOrder) {
+  fixtures::TableDirectory dir;
+  dir.copyInstalled(kCapacitorTableName);
+  dir.writeResistors(narrowResistors());
+  const testing::ScratchDirectory scratch("quarlent-sweep-outside");
+  for (const bool pnp : {false, true}) {
+    SweepRequest request = sweep(pnp ? 1e7 : 0.1, pnp ? 0.1 : 1e7, 1500);
+    request.pnp = pnp;
+    std::string expected;
+    for (const double hz : sweepFrequencies(request.fromHz, request.toHz, request.points)) {
+      SweepRequest alone = request;
+      alone.fromHz = alone.toHz = hz;
+      alone.points = 1;
+      std::ostringstream out, err;
+      ASSERT_EQ(runSweepCommand(alone, dir.location(), out, err), kExitNormal);
+      expected += err.str();
+    }
+    EXPECT_GT(std::count(expected.begin(), expected.end(), '\n'), 2000) << "targets outside at most points";
+    for (const bool toFile : {false, true}) {
+      for (const unsigned threads : {1u, 0u}) {
+        SCOPED_TRACE(std::string(pnp ? "PNP, falling" : "NPN") + (toFile ? ", CSV file" : "") + ", threads " +
+                     std::to_string(threads));
+        SweepRequest whole = request;
+        whole.designThreads = threads;
+        if (toFile) whole.csvFile = scratch.path() / "sweep.csv";
+        std::ostringstream out, err;
+        ASSERT_EQ(runSweepCommand(whole, dir.location(), out, err), kExitNormal);
+        EXPECT_TRUE(err.str() == expected) << "told otherwise than point by point";
+      }
+    }
+  }
+}
+
+// What stops a sweep is told for its first point in sweep order that does
+// not start, a refusal or a table fault, as designing the points one by
+// one from the files finds it, wherever the runs of points designed
+// together begin and end; a table whose last record cannot be read (its
+// range) only once every point has started.
+TEST(SweepCommand, TheFirstPointThatDoesNotStartIsTold) {
+  fixtures::TableDirectory dir;
+  dir.copyInstalled(kCapacitorTableName);
+  StandardValueTable installed(TableLocation{QUARLENT_TEST_DATA_DIR}.resistorTable(), kResistorRecordLength);
+  std::vector<double> values;
+  for (long n = 1; n <= installed.recordCount(); ++n) values.push_back(installed.readValue(n));
+  auto expectTold = [&](const SweepRequest& request, int status, const std::string& told) {
+    for (const unsigned threads : {1u, 3u, 0u}) {
+      SCOPED_TRACE(threads);
+      SweepRequest run = request;
+      run.designThreads = threads;
+      std::ostringstream out, err;
+      EXPECT_EQ(runSweepCommand(run, dir.location(), out, err), status);
+      EXPECT_EQ(err.str(), told);
+      EXPECT_EQ(out.str(), "");
+    }
+  };
+  // Just above the design's range: only the end is refused.
+  constexpr double kRefused = 1.005e7;
+  int faults = 0, refusals = 0;
+  for (const long bad : {2L, 300L, 420L, 500L, 640L}) {
+    std::vector<double> table = values;
+    table[static_cast<std::size_t>(bad - 1)] = 0;
+    dir.writeResistors(table);
+    for (const bool rising : {true, false}) {
+      for (const int points : {97, 3001}) {
+        SCOPED_TRACE("record " + std::to_string(bad) + (rising ? ", rising, " : ", falling, ") +
+                     std::to_string(points) + " points");
+        const SweepRequest request = rising ? sweep(0.1, kRefused, points) : sweep(kRefused, 0.1, points);
+        std::string told;
+        int status = kExitNormal;
+        for (const double hz : sweepFrequencies(request.fromHz, request.toHz, request.points)) {
+          DesignRequest design;
+          design.frequencyHz = hz;
+          DesignState state;
+          if (auto rejection = prepareDesignInputs(design, state.inputs)) {
+            told = "quarlent: at " + measuredText(hz, 9) + " Hz: " + *rejection + "\n";
+            status = kExitUsage;
+            break;
+          }
+          try {
+            computeDesign(state, dir.location());
+          } catch (const TableFault& fault) {
+            told = "quarlent: " + fault.file().string() + ": " + fault.what() + "\n";
+            status = kExitFailure;
+            break;
+          }
+        }
+        ASSERT_NE(status, kExitNormal) << "the end is refused";
+        (status == kExitUsage ? refusals : faults)++;
+        expectTold(request, status, told);
+      }
+    }
+  }
+  EXPECT_GE(faults, 6) << "faults before the refused end";
+  EXPECT_GE(refusals, 6) << "the refused end before faults";
+
+  std::vector<double> lastBad = values;
+  lastBad.back() = 0;
+  const std::filesystem::path file = dir.writeResistors(lastBad);
+  for (const int points : {97, 3001}) {
+    SCOPED_TRACE(points);
+    expectTold(sweep(0.1, 1e7, points), kExitFailure, "quarlent: " + file.string() + ": Bad table value\n");
+    expectTold(sweep(0.1, kRefused, points), kExitUsage, "quarlent: at 10050000 Hz: Beyond the range of this design.\n");
+  }
 }
 
 // The sweep runs more threads than simulators, so that the next simulator
