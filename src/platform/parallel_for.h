@@ -22,9 +22,10 @@ void parallelFor(std::size_t count, unsigned, const Body& body) {
 
 #else
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 #include "platform/machine.h"
@@ -34,6 +35,12 @@ namespace quarlent {
 // 0 threads: one for each core the program may run on.
 inline unsigned poolSize(unsigned threads) { return threads == 0 ? usableCores() : threads; }
 
+// The threads are started on the work as it lies on this stack: nothing is
+// allocated for a thread, so one whose bodies allocate nothing never sets
+// up a memory arena of its own (a thread's first allocation or release
+// does, and its arena's mappings are made and unmade under the lock that
+// every other thread's page faults wait on). A thread that cannot be
+// started leaves its share to the others.
 template <typename Body>
 void parallelFor(std::size_t count, unsigned threads, const Body& body) {
   const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(poolSize(threads), count));
@@ -41,10 +48,21 @@ void parallelFor(std::size_t count, unsigned threads, const Body& body) {
   auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) body(i);
   };
-  std::vector<std::thread> pool;
-  for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
+  using Work = decltype(work);
+  // A body that throws ends the program, as it would on a std::thread.
+  void* (*const start)(void*) = [](void* w) noexcept -> void* {
+    (*static_cast<Work*>(w))();
+    return nullptr;
+  };
+  std::vector<pthread_t> pool;
+  pool.reserve(workers);
+  for (unsigned w = 1; w < workers; ++w) {
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, start, &work) != 0) break;
+    pool.push_back(thread);
+  }
   if (workers > 0) work();
-  for (std::thread& t : pool) t.join();
+  for (pthread_t thread : pool) pthread_join(thread, nullptr);
 }
 
 }  // namespace quarlent
