@@ -9,6 +9,7 @@
 
 #include "batch/batch_design.h"
 #include "batch/batch_start.h"
+#include "batch/run_texts.h"
 #include "batch/simulation_report.h"
 #include "batch/sweep_plot.h"
 #include "batch/table_range.h"
@@ -117,7 +118,7 @@ DesignStart designPoint(const SweepRequest& request, double hz, const TableLocat
 }
 
 // The trimmed design's columns of one CSV line, each starting with its comma.
-void appendTrimmedCsv(const SweepPoint& p, std::string& out) {
+void appendTrimmedCsv(const SweepPoint& p, std::pmr::string& out) {
   if (!p.trim) {
     out.append(20, ',');
     return;
@@ -222,7 +223,7 @@ std::vector<double> sweepFrequencies(double fromHz, double toHz, int points) {
 namespace {
 
 // One point's line of the CSV, its newline included, appended to `out`.
-void appendCsvLine(const SweepPoint& p, bool simulated, bool trimmed, std::string& out) {
+void appendCsvLine(const SweepPoint& p, bool simulated, bool trimmed, std::pmr::string& out) {
   const DesignInputs& in = p.state.inputs;
   appendPlainDigits(out, in.frequencyHz);
   out += ',';
@@ -256,19 +257,13 @@ void appendCsvLine(const SweepPoint& p, bool simulated, bool trimmed, std::strin
   out += '\n';
 }
 
-// The room a run's lines are given up front: a line of the inputs and the
-// parts is under a hundred characters.
-std::size_t csvRoom(std::size_t lines, bool simulated, bool trimmed) {
-  return lines * (trimmed ? 320 : simulated ? 160 : 100);
-}
+// The room a line is given up front: one of the inputs and the parts is
+// under a hundred characters.
+std::size_t csvLineRoom(bool simulated, bool trimmed) { return trimmed ? 320 : simulated ? 160 : 100; }
 
 // Below this many lines the CSV is written by one thread: starting the
 // others would take longer.
 constexpr std::size_t kLinesForThreads = 512;
-
-// Runs of neighbouring points: run r of `runs` over `count` points is
-// [count x r / runs, count x (r + 1) / runs).
-std::size_t runStart(std::size_t count, std::size_t runs, std::size_t r) { return count * r / runs; }
 
 void writeCsvHeading(bool simulated, bool trimmed, std::ostream& out) {
   out << "frequencyHz,loadOhms,polarity,transistorPart";
@@ -282,11 +277,6 @@ void writeCsvHeading(bool simulated, bool trimmed, std::ostream& out) {
   out << "\n";
 }
 
-// The texts one after another.
-void writeTexts(const std::vector<std::string>& texts, std::ostream& out) {
-  for (const std::string& text : texts) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 }  // namespace
 
 void writeSweepCsv(const std::vector<SweepPoint>& points, bool simulated, std::ostream& out, bool trimmed,
@@ -296,14 +286,13 @@ void writeSweepCsv(const std::vector<SweepPoint>& points, bool simulated, std::o
   // one text each, and written in order.
   const std::size_t count = points.size();
   const std::size_t runs = count < kLinesForThreads ? 1 : std::min<std::size_t>(count, kLinesForThreads / 8);
-  std::vector<std::string> texts(runs);
+  RunTexts texts(count, runs, csvLineRoom(simulated, trimmed));
   parallelFor(runs, runs == 1 ? 1 : threads, [&](std::size_t r) {
-    const std::size_t first = runStart(count, runs, r), end = runStart(count, runs, r + 1);
-    std::string& text = texts[r];
-    text.reserve(csvRoom(end - first, simulated, trimmed));
-    for (std::size_t i = first; i < end; ++i) appendCsvLine(points[i], simulated, trimmed, text);
+    std::pmr::string text = texts.start(r);
+    for (std::size_t i = texts.first(r); i < texts.end(r); ++i) appendCsvLine(points[i], simulated, trimmed, text);
+    texts.keep(r, std::move(text));
   });
-  writeTexts(texts, out);
+  texts.write(out);
 }
 
 namespace {
@@ -317,7 +306,7 @@ struct SweepRun {
   std::vector<SweepPoint> points;
   // Otherwise, with the CSV as the report: its lines, run by run in sweep
   // order, made as each run's points were designed.
-  std::vector<std::string> csvRuns;
+  std::optional<RunTexts> csvLines;
   bool simulated = false;  // the points have their simulation (--simulate or --trim)
   bool failed = false;     // a simulation or a trim that did not run, or a file (reported)
 };
@@ -368,15 +357,8 @@ Ending compute(const SweepRequest& request, SweepRun& run, std::ostream& err) {
   const auto count = static_cast<std::size_t>(request.points);
   if (keepPoints) run.points.resize(count);
   const std::size_t runs = std::min(count, kDesignRuns);
-  // What a run has to tell, and its lines of the CSV, are given their room
-  // here: the workers allocate nothing.
+  if (csvLines) run.csvLines.emplace(count, runs, csvLineRoom(false, false));
   std::vector<std::string> told(runs);
-  if (csvLines) {
-    run.csvRuns.resize(runs);
-    for (std::size_t r = 0; r < runs; ++r) {
-      run.csvRuns[r].reserve(csvRoom(runStart(count, runs, r + 1) - runStart(count, runs, r), false, false));
-    }
-  }
   // Only the first point in sweep order that did not start is kept: the
   // points that did need nothing more than their designs, and a run goes
   // no further than its first.
@@ -384,6 +366,7 @@ Ending compute(const SweepRequest& request, SweepRun& run, std::ostream& err) {
   std::size_t stopAt = count;
   DesignStart stop;
   parallelFor(runs, request.designThreads, [&](std::size_t r) {
+    std::pmr::string lines = csvLines ? run.csvLines->start(r) : std::pmr::string();
     for (std::size_t i = runStart(count, runs, r), end = runStart(count, runs, r + 1); i < end; ++i) {
       SweepPoint designed;
       SweepPoint& p = keepPoints ? run.points[i] : designed;
@@ -403,8 +386,9 @@ Ending compute(const SweepRequest& request, SweepRun& run, std::ostream& err) {
                      describeTargetOutsideTable(o) + "\n";
         }
       }
-      if (csvLines) appendCsvLine(p, false, false, run.csvRuns[r]);
+      if (csvLines) appendCsvLine(p, false, false, lines);
     }
+    if (csvLines) run.csvLines->keep(r, std::move(lines));
   });
   if (stop.rejection) {
     err << "quarlent: at " << measuredText(sweepFrequency(request.fromHz, request.toHz, request.points, stopAt), 9)
@@ -515,9 +499,9 @@ void report(const SweepRequest& request, const SweepRun& run, std::ostream& out)
   if (!request.report) return;
   if (request.csvFile) {
     writeReadableTable(run.points, run.simulated, request.trim, out);
-  } else if (!run.csvRuns.empty()) {
+  } else if (run.csvLines) {
     writeCsvHeading(run.simulated, request.trim, out);
-    writeTexts(run.csvRuns, out);
+    run.csvLines->write(out);
   } else {
     writeSweepCsv(run.points, run.simulated, out, request.trim, request.designThreads);
   }

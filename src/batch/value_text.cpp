@@ -13,13 +13,27 @@ std::string plainDigits(float value) {
   return text;
 }
 
-void appendPlainDigits(std::string& text, float value) {
-  char buffer[64];
+namespace {
+
+// The digits into `buffer`; gives their end.
+char* writePlainDigits(char (&buffer)[64], float value) {
   const float magnitude = std::fabs(value);
   const bool fixed = magnitude == 0 || (magnitude >= 1e-3f && magnitude < 1e9f);
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                              fixed ? std::chars_format::fixed : std::chars_format::scientific);
-  text.append(buffer, result.ptr);
+  return std::to_chars(buffer, buffer + sizeof buffer, value,
+                       fixed ? std::chars_format::fixed : std::chars_format::scientific)
+      .ptr;
+}
+
+}  // namespace
+
+void appendPlainDigits(std::string& text, float value) {
+  char buffer[64];
+  text.append(buffer, writePlainDigits(buffer, value));
+}
+
+void appendPlainDigits(std::pmr::string& text, float value) {
+  char buffer[64];
+  text.append(buffer, writePlainDigits(buffer, value));
 }
 
 std::string measuredText(double value, int digits) {

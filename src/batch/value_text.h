@@ -2,6 +2,7 @@
 // Design values as text for the batch commands: the shortest digits that
 // read back as the stored single-precision value.
 #include <cstddef>
+#include <memory_resource>
 #include <string>
 
 #include "numbers/number_text.h"  // shortestDecimal
@@ -13,6 +14,7 @@ namespace quarlent {
 std::string plainDigits(float value);
 // The same digits appended to `text`, for text made line by line.
 void appendPlainDigits(std::string& text, float value);
+void appendPlainDigits(std::pmr::string& text, float value);
 
 // A measured (binary64) value to `digits` significant digits.
 std::string measuredText(double value, int digits = 6);
