@@ -35,6 +35,13 @@ namespace quarlent {
 // 0 threads: one for each core the program may run on.
 inline unsigned poolSize(unsigned threads) { return threads == 0 ? usableCores() : threads; }
 
+// A pool thread's stack. The bodies are designs, text, the trim's search
+// and waits on simulators, none deep; and the stacks of a pool of up to
+// twenty threads fit in the C library's cache of stacks (40 MiB), so that
+// a join does not unmap them (each unmapping stops every core the process
+// ran on).
+inline constexpr std::size_t kPoolThreadStack = std::size_t{2} << 20;
+
 // The threads are started on the work as it lies on this stack: nothing is
 // allocated for a thread, so one whose bodies allocate nothing never sets
 // up a memory arena of its own (a thread's first allocation or release
@@ -56,11 +63,15 @@ void parallelFor(std::size_t count, unsigned threads, const Body& body) {
   };
   std::vector<pthread_t> pool;
   pool.reserve(workers);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kPoolThreadStack);
   for (unsigned w = 1; w < workers; ++w) {
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, start, &work) != 0) break;
+    if (pthread_create(&thread, &attributes, start, &work) != 0) break;
     pool.push_back(thread);
   }
+  pthread_attr_destroy(&attributes);
   if (workers > 0) work();
   for (pthread_t thread : pool) pthread_join(thread, nullptr);
 }
