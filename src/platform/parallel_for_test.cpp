@@ -4,8 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -13,27 +14,29 @@ namespace quarlent {
 namespace {
 
 // Every index runs exactly once, with fewer, as many and more threads than
-// indexes; with more than one index and thread, on more than one thread.
+// indexes; with more than one of each, at the same time as another: index
+// 0 waits for index 1 to begin on another thread.
 TEST(ParallelFor, EachIndexOnceOnThePool) {
   for (const std::size_t count : {0u, 1u, 7u, 5000u}) {
     for (const unsigned threads : {1u, 3u, 0u, 64u}) {
       SCOPED_TRACE(std::to_string(count) + " indexes, " + std::to_string(threads) + " threads");
+      const bool together = count > 1 && poolSize(threads) > 1;
       std::vector<std::atomic<int>> runs(count);
       std::mutex lock;
-      std::set<std::thread::id> ran;
+      std::condition_variable begun;
+      std::optional<std::thread::id> first, second;
       parallelFor(count, threads, [&](std::size_t i) {
         ++runs[i];
-        // Long enough that the other threads take some of the indexes.
-        if (i < 64) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        const std::lock_guard<std::mutex> hold(lock);
-        ran.insert(std::this_thread::get_id());
+        if (!together || i > 1) return;
+        std::unique_lock<std::mutex> hold(lock);
+        (i == 0 ? first : second) = std::this_thread::get_id();
+        begun.notify_all();
+        if (i == 0) begun.wait_for(hold, std::chrono::seconds(20), [&] { return second.has_value(); });
       });
       for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i].load(), 1) << i;
-      if (count > 1 && poolSize(threads) > 1) {
-        EXPECT_GT(ran.size(), 1u);
-      }
-      if (threads == 1) {
-        EXPECT_LE(ran.size(), 1u);
+      if (together) {
+        ASSERT_TRUE(second.has_value()) << "index 1 did not begin while index 0 ran";
+        EXPECT_NE(*first, *second);
       }
     }
   }
