@@ -301,11 +301,11 @@ namespace {
 // files and its report; and how it is to end.
 struct SweepRun {
   TableLocation tables;
-  // Every point, where the simulation, a CSV file or the readable table
-  // needs them after the designs.
+  // Every point, where the simulation or the readable table needs them
+  // after the designs.
   std::vector<SweepPoint> points;
-  // Otherwise, with the CSV as the report: its lines, run by run in sweep
-  // order, made as each run's points were designed.
+  // Otherwise the CSV's lines, run by run in sweep order, made as each
+  // run's points were designed.
   std::optional<RunTexts> csvLines;
   bool simulated = false;  // the points have their simulation (--simulate or --trim)
   bool failed = false;     // a simulation or a trim that did not run, or a file (reported)
@@ -342,8 +342,8 @@ Ending compute(const SweepRequest& request, SweepRun& run, std::ostream& err) {
     return kExitUsage;
   }
   run.simulated = request.simulate || request.trim;
-  const bool keepPoints = run.simulated || request.csvFile;
-  const bool csvLines = !keepPoints && request.report;
+  const bool keepPoints = run.simulated || (request.csvFile && request.report);
+  const bool csvLines = !keepPoints && (request.csvFile || request.report);
   // Each point is checked against the tables' ranges where it is
   // designed. A fault of the ranges is told only once every point has
   // started, as it was met after them.
@@ -481,12 +481,22 @@ SweepPlotPoint plotPoint(const SweepPoint& p) {
   return q;
 }
 
+// The CSV, from the lines made beside the designs or from the points.
+void writeCsv(const SweepRequest& request, const SweepRun& run, std::ostream& out) {
+  if (run.csvLines) {
+    writeCsvHeading(run.simulated, request.trim, out);
+    run.csvLines->write(out);
+  } else {
+    writeSweepCsv(run.points, run.simulated, out, request.trim, request.designThreads);
+  }
+}
+
 // Files: the CSV (when it goes to a file); a file that cannot be written
 // ends the command.
 Ending writeCsvFile(const SweepRequest& request, const SweepRun& run, std::ostream& err) {
   if (!request.csvFile) return std::nullopt;
   std::ostringstream csv;
-  writeSweepCsv(run.points, run.simulated, csv, request.trim, request.designThreads);
+  writeCsv(request, run, csv);
   if (auto reason = writeFileAtomically(*request.csvFile, csv.view())) {
     err << "quarlent: cannot write " << request.csvFile->string() << ": " << *reason << "\n";
     return kExitFailure;
@@ -499,11 +509,8 @@ void report(const SweepRequest& request, const SweepRun& run, std::ostream& out)
   if (!request.report) return;
   if (request.csvFile) {
     writeReadableTable(run.points, run.simulated, request.trim, out);
-  } else if (run.csvLines) {
-    writeCsvHeading(run.simulated, request.trim, out);
-    run.csvLines->write(out);
   } else {
-    writeSweepCsv(run.points, run.simulated, out, request.trim, request.designThreads);
+    writeCsv(request, run, out);
   }
 }
 

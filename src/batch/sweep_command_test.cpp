@@ -202,8 +202,8 @@ std::vector<double> narrowResistors() {
 
 // Each point is checked against the tables' ranges beside its design: what
 // lies outside them is told point by point in sweep order, as each point
-// swept alone tells it, with the CSV on the output or in a file, on one
-// thread or on all.
+// swept alone tells it, with the CSV on the output or in a file (with the
+// readable table printed or nothing), on one thread or on all.
 TEST(SweepCommand, TargetsOutsideTheTablesToldInSweepOrder) {
   fixtures::TableDirectory dir;
   dir.copyInstalled(kCapacitorTableName);
@@ -222,13 +222,14 @@ TEST(SweepCommand, TargetsOutsideTheTablesToldInSweepOrder) {
       expected += err.str();
     }
     EXPECT_GT(std::count(expected.begin(), expected.end(), '\n'), 2000) << "targets outside at most points";
-    for (const bool toFile : {false, true}) {
+    for (const int toFile : {0, 1, 2}) {
       for (const unsigned threads : {1u, 0u}) {
-        SCOPED_TRACE(std::string(pnp ? "PNP, falling" : "NPN") + (toFile ? ", CSV file" : "") + ", threads " +
-                     std::to_string(threads));
+        SCOPED_TRACE(std::string(pnp ? "PNP, falling" : "NPN") + (toFile == 1 ? ", CSV file" : "") +
+                     (toFile == 2 ? ", CSV file and table" : "") + ", threads " + std::to_string(threads));
         SweepRequest whole = request;
         whole.designThreads = threads;
         if (toFile) whole.csvFile = scratch.path() / "sweep.csv";
+        whole.report = toFile != 1;
         std::ostringstream out, err;
         ASSERT_EQ(runSweepCommand(whole, dir.location(), out, err), kExitNormal);
         EXPECT_TRUE(err.str() == expected) << "told otherwise than point by point";
@@ -473,6 +474,18 @@ TEST(SweepCommand, CsvOfEachPointDesignedFromTheFiles) {
   std::ostringstream out, err;
   ASSERT_EQ(runSweepCommand(request, kTables, out, err), kExitNormal) << err.str();
   EXPECT_TRUE(out.str() == expected) << "the sweep's CSV differs from its points designed one by one";
+  // The same lines in a file, nothing printed.
+  const testing::ScratchDirectory scratch("quarlent-sweep-lines");
+  SweepRequest toFile = request;
+  toFile.csvFile = scratch.path() / "sweep.csv";
+  toFile.report = false;
+  std::ostringstream quiet;
+  ASSERT_EQ(runSweepCommand(toFile, kTables, quiet, err), kExitNormal) << err.str();
+  EXPECT_EQ(quiet.str(), "");
+  std::ifstream file(*toFile.csvFile);
+  std::ostringstream written;
+  written << file.rdbuf();
+  EXPECT_TRUE(written.str() == expected) << "the CSV file differs from its points designed one by one";
 }
 
 // The picture.
