@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "app/message_text.h"
 #include "numbers/engineering_number.h"
@@ -154,10 +155,15 @@ constexpr const char* kLoadHelp =
     "Load in ohms: at least 1k below 1 MHz, 5k from 1 MHz on\n"
     "(default 5k; 0 means the default)";
 
-CLI::App* addDesignCommand(CLI::App& app, CommandLine& result, OptionTexts& texts) {
+// A command whose name is nowhere on the command line cannot be chosen, and
+// its options are never read: it is listed with its description only
+// (`withOptions` false), which spares a batch process building the other
+// command's options at every start.
+CLI::App* addDesignCommand(CLI::App& app, CommandLine& result, OptionTexts& texts, bool withOptions) {
   DesignRequest& request = result.design;
   CLI::App* design = app.add_subcommand("design", "Compute one design without a screen");
   design->fallthrough();  // --tables may stand after the command too
+  if (!withOptions) return design;
   design->add_option("--frequency", texts.frequency, "Oscillation frequency in hertz, 0.1 to 10M (required)")
       ->required()
       ->option_text("HZ")
@@ -205,10 +211,11 @@ CLI::App* addDesignCommand(CLI::App& app, CommandLine& result, OptionTexts& text
   return design;
 }
 
-CLI::App* addSweepCommand(CLI::App& app, CommandLine& result, OptionTexts& texts) {
+CLI::App* addSweepCommand(CLI::App& app, CommandLine& result, OptionTexts& texts, bool withOptions) {
   SweepRequest& request = result.sweep;
   CLI::App* sweep = app.add_subcommand("sweep", "Design a log-spaced range of frequencies, as CSV");
   sweep->fallthrough();
+  if (!withOptions) return sweep;
   sweep->add_option("--from", texts.from, "Lowest frequency in hertz, 0.1 to 10M (required)")
       ->required()
       ->option_text("HZ")
@@ -320,8 +327,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   OptionTexts texts;
   CLI::App app{kAbout, "quarlent"};
   addGlobalOptions(app, result, texts);
-  CLI::App* design = addDesignCommand(app, result, texts);
-  CLI::App* sweep = addSweepCommand(app, result, texts);
+  // Whether each command's name stands anywhere on the line (as an
+  // option's value too: then the command is built in full, as it costs
+  // nothing but time).
+  const auto named = [&](std::string_view name) {
+    for (int i = 1; i < argc; ++i) {
+      if (argv[i] != nullptr && name == argv[i]) return true;
+    }
+    return false;
+  };
+  const bool designNamed = named("design"), sweepNamed = named("sweep");
+  const bool neither = !designNamed && !sweepNamed;
+  CLI::App* design = addDesignCommand(app, result, texts, designNamed || neither);
+  CLI::App* sweep = addSweepCommand(app, result, texts, sweepNamed || neither);
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);

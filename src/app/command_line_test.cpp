@@ -123,6 +123,43 @@ TEST(CommandLine, UsageErrors) {
   }
 }
 
+// Each command's options are built only when its name stands on the line;
+// where the other command's name stands too, as a second command or as an
+// option's value, the line means what it always did.
+TEST(CommandLine, TheOtherCommandsNameOnTheLine) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* refused;  // nullptr: a design with its PNG at "sweep"
+  };
+  const std::vector<Case> cases = {
+      {{"design", "--frequency", "1k", "--png", "sweep"}, nullptr},
+      {{"--graphics", "cells", "design", "--png", "sweep", "--frequency", "1k"}, nullptr},
+      {{"design", "--frequency", "1k", "sweep", "--from", "1", "--to", "2", "--points", "2"},
+       "The following arguments were not expected: 2 --points 2 --to 1 --from sweep"},
+      {{"sweep", "--from", "1", "--to", "2", "--points", "2", "design", "--frequency", "1k"},
+       "The following arguments were not expected: 1k --frequency design"},
+      {{"design", "--frequency", "1k", "--points", "3"}, "The following arguments were not expected: 3 --points"},
+      {{"sweep", "--from", "1", "--to", "2", "--points", "2", "--frequency", "3"},
+       "The following arguments were not expected: 3 --frequency"},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const char* a : c.arguments) trace += std::string(a) + " ";
+    SCOPED_TRACE(trace);
+    const CommandLine line = parse(c.arguments);
+    if (c.refused == nullptr) {
+      ASSERT_EQ(line.command, CommandLine::Command::kDesign);
+      EXPECT_EQ(line.design.frequencyHz, 1000);
+      ASSERT_TRUE(line.design.pngFile);
+      EXPECT_EQ(line.design.pngFile->string(), "sweep");
+      continue;
+    }
+    EXPECT_EQ(line.command, CommandLine::Command::kDone);
+    EXPECT_EQ(line.exitStatus, 2);
+    EXPECT_EQ(line.output.rfind(std::string("quarlent: ") + c.refused, 0), 0u) << line.output;
+  }
+}
+
 // Whole numbers are decimal however they are written: 010 is ten.
 TEST(CommandLine, WholeNumbersAreDecimal) {
   const CommandLine sweep = parse({"sweep", "--from", "1", "--to", "10", "--points", "010"});
