@@ -15,6 +15,15 @@
 # file and the line; the test ModuleMap.* checks the same of the tree as it
 # is now, and the README's layout table against the map.
 
+# quarlent_module_names(<out> <libraries>)
+# The folders of the modules among the libraries (q_<folder>), in order.
+function(quarlent_module_names out)
+  set(names ${ARGN})
+  list(FILTER names INCLUDE REGEX "^q_.+$")
+  list(TRANSFORM names REPLACE "^q_" "")
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
 # quarlent_module(<folder> SOURCES <files> [PUBLIC <libraries>] [PRIVATE <libraries>])
 # The sources are relative to the module's folder; a listed file that does
 # not exist stops the configure with its name.
@@ -29,18 +38,8 @@ function(quarlent_module folder)
   target_link_libraries(${target} PUBLIC ${M_PUBLIC} PRIVATE ${M_PRIVATE})
   quarlent_include_root(${folder} ${CMAKE_CURRENT_SOURCE_DIR})
   # The module's place in the map, for the checks.
-  set(public "")
-  set(private "")
-  foreach(lib IN LISTS M_PUBLIC)
-    if(lib MATCHES "^q_(.+)$")
-      list(APPEND public ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
-  foreach(lib IN LISTS M_PRIVATE)
-    if(lib MATCHES "^q_(.+)$")
-      list(APPEND private ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
+  quarlent_module_names(public ${M_PUBLIC})
+  quarlent_module_names(private ${M_PRIVATE})
   set(sources "")
   foreach(source IN LISTS M_SOURCES)
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
@@ -67,11 +66,9 @@ function(quarlent_program folder target)
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
     set_property(GLOBAL APPEND PROPERTY QUARLENT_MODULE_SOURCES_${folder} ${source})
   endforeach()
-  foreach(lib IN LISTS P_LIBS)
-    if(lib MATCHES "^q_(.+)$" AND NOT CMAKE_MATCH_1 STREQUAL folder)
-      set_property(GLOBAL APPEND PROPERTY QUARLENT_MODULE_PRIVATE_${folder} ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
+  quarlent_module_names(used ${P_LIBS})
+  list(REMOVE_ITEM used ${folder})
+  set_property(GLOBAL APPEND PROPERTY QUARLENT_MODULE_PRIVATE_${folder} ${used})
 endfunction()
 
 # Writes the module map of this configure to <build>/module_map.cmake and
