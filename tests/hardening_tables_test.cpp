@@ -142,6 +142,20 @@ std::string shellWords(const std::vector<std::string>& words) {
   return line;
 }
 
+// A design started at the entry screen ends through the fatal report of
+// `message`: the report, its closing wait, a key, status 255, and the
+// terminal as it was.
+void designEndsThroughTheFatalReport(PtySession& s, const std::string& message) {
+  s.send("1000\r\r\r");
+  const std::string report = message + " in module QUARLENT at address ";
+  EXPECT_TRUE(s.waitUntil([&] { return s.screenText().find(report) != std::string::npos; })) << s.screenText();
+  EXPECT_TRUE(s.waitUntil([&] { return s.screenText().find("Hit any key to return to system") != std::string::npos; }))
+      << s.screenText();
+  s.send(" ");
+  EXPECT_EQ(s.waitExit(), std::optional<int>(255));
+  expectTerminalRestored(s);
+}
+
 // Permissions do not bind the superuser: as root, the cases that need them
 // run the program as nobody. Nobody may not reach the build tree (under
 // /root, say), so that run is of a copy of the program and its data files
@@ -212,14 +226,7 @@ TEST(BadTables, CalculatorEndsThroughTheFatalReport) {
 
     PtySession s(runner.command(programArguments({"--tables", directory.string()})), kRows, kColumns);
     ASSERT_TRUE(reach(s, Screen::kEntry)) << s.screenText();
-    s.send("1000\r\r\r");
-    const std::string report = std::string(c.message) + " in module QUARLENT at address ";
-    EXPECT_TRUE(s.waitUntil([&] { return s.screenText().find(report) != std::string::npos; })) << s.screenText();
-    EXPECT_TRUE(s.waitUntil([&] { return s.screenText().find("Hit any key to return to system") != std::string::npos; }))
-        << s.screenText();
-    s.send(" ");
-    EXPECT_EQ(s.waitExit(), std::optional<int>(255));
-    expectTerminalRestored(s);
+    designEndsThroughTheFatalReport(s, c.message);
     expectUserScreenBack(s);
     // The message again, on the user's own screen once it is back.
     const std::string& output = s.output();
@@ -247,14 +254,7 @@ TEST(BadTables, ATableChangedDuringTheRunEndsThroughTheFatalReport) {
     writeBytes(file, bytes + bytes.substr(bytes.size() - static_cast<std::size_t>(recordLengthOf(file))));
     s.send("Y");
     ASSERT_TRUE(s.waitUntil([&] { return showing(s, Screen::kEntry); })) << s.screenText();
-    s.send("1000\r\r\r");
-    const std::string report = "Table changed during the run in module QUARLENT at address ";
-    EXPECT_TRUE(s.waitUntil([&] { return s.screenText().find(report) != std::string::npos; })) << s.screenText();
-    EXPECT_TRUE(s.waitUntil([&] { return s.screenText().find("Hit any key to return to system") != std::string::npos; }))
-        << s.screenText();
-    s.send(" ");
-    EXPECT_EQ(s.waitExit(), std::optional<int>(255));
-    expectTerminalRestored(s);
+    designEndsThroughTheFatalReport(s, "Table changed during the run");
     EXPECT_NE(s.output().find("quarlent: " + file.string() + ": Table changed during the run"), std::string::npos);
   }
 }
