@@ -22,11 +22,10 @@ struct Box {
 class Pixels {
  public:
   explicit Pixels(std::vector<std::uint8_t>& pixels) : pixels_(pixels) {}
-  static bool onSurface(int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
-  std::uint8_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * kWidth + x)]; }
+  std::uint8_t at(int x, int y) const { return pixels_[pixelIndex(x, y)]; }
   bool is(int x, int y, std::uint8_t colour) const { return onSurface(x, y) && at(x, y) == colour; }
   void set(int x, int y, std::uint8_t colour) {
-    if (onSurface(x, y)) pixels_[static_cast<std::size_t>(y * kWidth + x)] = colour;
+    if (onSurface(x, y)) pixels_[pixelIndex(x, y)] = colour;
   }
 
  private:
@@ -38,7 +37,7 @@ class Pixels {
 // two lines whole but where printed text covers them.
 std::vector<Box> findBoxes(const Pixels& p, const std::vector<bool>& printed) {
   const auto line = [&](int x, int y, std::uint8_t c) {
-    return p.is(x, y, c) || printed[static_cast<std::size_t>((y / kCellHeight) * kColumns + x / kCellWidth)];
+    return p.is(x, y, c) || printed[static_cast<std::size_t>(cellOf(x, y))];
   };
   std::vector<Box> boxes;
   for (int y = 0; y < kHeight; ++y) {

@@ -131,13 +131,9 @@ class MarkFinder {
     return onSurface(x, y) && at(x, y) != majority_[static_cast<std::size_t>(cellOf(x, y))];
   }
 
-  static bool onSurface(int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
   // The colour at a point on the surface.
-  std::uint8_t at(int x, int y) const {
-    return pixels_[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
-  }
+  std::uint8_t at(int x, int y) const { return pixels_[pixelIndex(x, y)]; }
   bool is(int x, int y, std::uint8_t colour) const { return onSurface(x, y) && at(x, y) == colour; }
-  static int cellOf(int x, int y) { return (y / kCellHeight) * kColumns + x / kCellWidth; }
   bool inPrintedCell(int x, int y) const { return printed_[static_cast<std::size_t>(cellOf(x, y))]; }
 
   bool all(int x, int y, const std::vector<Offset>& offsets, std::uint8_t colour) const {
@@ -166,7 +162,7 @@ class MarkFinder {
   }
 
   void paint(int x, int y, std::uint8_t colour) {
-    if (onSurface(x, y)) pixels_[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] = colour;
+    if (onSurface(x, y)) pixels_[pixelIndex(x, y)] = colour;
   }
 
   // The symbol of the cell holding (x, y); a cell already given one keeps
