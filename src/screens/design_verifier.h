@@ -18,6 +18,11 @@ struct Verification {
   std::string first, second;
 };
 
+// Not verified: the simulator could not be run, or gave no answer.
+inline Verification simulatorNotRun() {
+  return Verification{std::nullopt, " The simulator (ngspice) could not be run:", " the design is not verified."};
+}
+
 class DesignVerifier {
  public:
   virtual ~DesignVerifier() = default;

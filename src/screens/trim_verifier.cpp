@@ -50,9 +50,7 @@ Verification notVerified(const TrimResult& trim, const DesignInputs& in) {
     case TrimVerdict::kFailed:
     case TrimVerdict::kTrimmed: break;
   }
-  why.first = " The simulator (ngspice) could not be run:";
-  why.second = " the design is not verified.";
-  return why;
+  return simulatorNotRun();
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ quarlent::TrimVerifier& verifier() {
   return the;
 }
 
+// The answer for a design not verified: the stage's two lines.
+std::string notVerifiedAnswer(const quarlent::Verification& v) { return "not verified\n" + v.first + "\n" + v.second; }
+
 // The last trimmed design's downloads; empty when it was not trimmed.
 std::string netlistText;
 std::string recordJson;
@@ -73,13 +76,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quarlent_trim(double frequencyHz, do
       answer = line;
       if (!t.transistorPart.empty()) answer += " " + t.transistorPart;
     } else {
-      answer = "not verified\n" + v.first + "\n" + v.second;
+      answer = notVerifiedAnswer(v);
     }
   } catch (const TableFault& fault) {
     answer = std::string("table fault\n") + fault.what() + "\n" + fault.file().string();
   } catch (const std::exception&) {
     // Whatever else stopped the trim: the design is not shown as working.
-    answer = "not verified\n The simulator (ngspice) could not be run:\n the design is not verified.";
+    answer = notVerifiedAnswer(simulatorNotRun());
   }
   return answer.c_str();
 }

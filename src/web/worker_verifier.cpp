@@ -28,14 +28,6 @@ EM_JS(void, quarlent_trim_answer, (char* into, int size),
 
 namespace quarlent {
 
-namespace {
-
-Verification notVerified() {
-  return Verification{std::nullopt, " The simulator (ngspice) could not be run:", " the design is not verified."};
-}
-
-}  // namespace
-
 Verification readTrimAnswer(const std::string& answer) {
   // Its lines: the kind, then the kind's own.
   std::vector<std::string> lines;
@@ -46,28 +38,28 @@ Verification readTrimAnswer(const std::string& answer) {
   }
   const std::string& kind = lines.front();
   if (kind == "not verified" || kind == "table fault") {
-    if (lines.size() != 3) return notVerified();
+    if (lines.size() != 3) return simulatorNotRun();
     if (kind == "table fault") throw TableFault(lines[1], lines[2]);
     // The stage's two lines, each within the 44 columns it gives them.
-    if (lines[1].size() > 44 || lines[2].size() > 44) return notVerified();
+    if (lines[1].size() > 44 || lines[2].size() > 44) return simulatorNotRun();
     return Verification{std::nullopt, lines[1], lines[2]};
   }
-  if (lines.size() != 1 || kind.rfind("trimmed ", 0) != 0) return notVerified();
+  if (lines.size() != 1 || kind.rfind("trimmed ", 0) != 0) return simulatorNotRun();
   TrimmedValues t;
   float* const values[] = {&t.rc, &t.r1, &t.r2, &t.r3, &t.r4, &t.re, &t.res, &t.c1, &t.c2, &t.cPhase, &t.outputVrms};
   const char* at = kind.c_str() + std::strlen("trimmed");
   for (float* value : values) {
-    if (*at != ' ') return notVerified();
+    if (*at != ' ') return simulatorNotRun();
     ++at;
     char* end = nullptr;
     const float number = std::strtof(at, &end);
     // Outside data: a positive finite number, ended by a space or the end.
-    if (end == at || (*end != ' ' && *end != '\0') || !std::isfinite(number) || !(number > 0)) return notVerified();
+    if (end == at || (*end != ' ' && *end != '\0') || !std::isfinite(number) || !(number > 0)) return simulatorNotRun();
     *value = number;
     at = end;
   }
   if (*at == ' ') t.transistorPart = at + 1;
-  if (*at != ' ' && *at != '\0') return notVerified();
+  if (*at != ' ' && *at != '\0') return simulatorNotRun();
   return Verification{t, {}, {}};
 }
 
