@@ -21,14 +21,14 @@ void PageResults::resultsReady(const DesignSession& session) {
   // The netlist and the record are those of the design as computed; a
   // trimmed design's were made with its trim in the worker (page_trimmer.cpp),
   // and the page takes them from there (device.js).
-  trimmed_ = static_cast<bool>(session.outcome.trimmed);
-  if (trimmed_) {
+  const bool trimmed = static_cast<bool>(session.outcome.trimmed);
+  if (trimmed) {
     state_.reset();
   } else {
     state_ = session.state;
     tables_ = session.tables;
   }
-  quarlent_results(state_ || (trimmed_ && quarlent_trimmed_downloads() != 0) ? 1 : 0, trimmed_ ? 1 : 0);
+  quarlent_results(state_ || (trimmed && quarlent_trimmed_downloads() != 0) ? 1 : 0, trimmed ? 1 : 0);
 }
 
 std::string PageResults::text(Text which) const {

@@ -27,7 +27,6 @@ class PageResults : public ResultsListener {
  private:
   std::optional<DesignState> state_;
   TableLocation tables_;
-  bool trimmed_ = false;
 };
 
 // The one the page's program uses; the page asks it for the texts.
