@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "console/key.h"
-#include "console/program_exit.h"
 #include "console/text_console.h"
 
 namespace quarlent {
@@ -178,9 +177,7 @@ class TextConsole::LineEditor {
   [[noreturn]] void breakReading() {
     console_.showCursor(false);
     placeCursorBehindText();
-    console_.writeCharacters(kBreak);
-    console_.awaitAcknowledgement();
-    throw ProgramExit{kExitNormal, {}, true};
+    console_.endWithBreak();
   }
 
   bool full() const { return length() >= kMaxLineLength; }

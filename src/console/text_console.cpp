@@ -295,6 +295,10 @@ bool TextConsole::dropTypedKeys(std::chrono::milliseconds wait) {
 
 void TextConsole::breakProgress() {
   showCursor(false);
+  endWithBreak();
+}
+
+void TextConsole::endWithBreak() {
   writeCharacters(kBreak);
   awaitAcknowledgement();
   throw ProgramExit{kExitNormal, {}, true};

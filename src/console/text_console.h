@@ -168,6 +168,9 @@ class TextConsole {
   // key ..."), shown only when the console is the user's keyboard and
   // screen.
   void awaitAcknowledgement();
+  // Ctrl+C's end, at a line or a progress line: "*Break*" where the cursor
+  // stands, the closing wait, status 0.
+  [[noreturn]] void endWithBreak();
 
   // --- Checks --------------------------------------------------------------
   [[noreturn]] void illegalFunctionCall();
