@@ -10,6 +10,7 @@
 #include "batch/batch_start.h"
 #include "batch/record_json.h"
 #include "batch/simulation_report.h"
+#include "batch/slotted_trim.h"
 #include "batch/table_range.h"
 #include "batch/trim_report.h"
 #include "batch/value_text.h"
@@ -186,12 +187,8 @@ Ending checkAndTrim(const DesignRequest& request, const TableLocation& tables, D
     // The design's own check beside the trim, neither waiting for the
     // other; together they run no more simulators at once than the jobs.
     RunSlots slots(jobs.jobs);
-    SimulationOptions simulation = request.simulation;
-    simulation.slots = &slots;
-    TrimOptions options;
-    options.simulation = simulation;
-    options.threads = jobs.jobs;
-    std::jthread designCheck([&] { run.designCheck = checkCircuit(run.circuit, simulation, jobs.jobs); });
+    const TrimOptions options = slottedTrimOptions(request.simulation, slots, jobs.jobs);
+    std::jthread designCheck([&] { run.designCheck = checkCircuit(run.circuit, options.simulation, jobs.jobs); });
     run.trim = trimDesign(run.circuit.frequencyHz, run.circuit.loadOhms, run.circuit.pnp, *stock, options);
   }
   if (!run.designCheck->error.empty()) {

@@ -11,6 +11,7 @@
 #include "batch/batch_start.h"
 #include "batch/run_texts.h"
 #include "batch/simulation_report.h"
+#include "batch/slotted_trim.h"
 #include "batch/sweep_plot.h"
 #include "batch/table_range.h"
 #include "batch/value_text.h"
@@ -427,15 +428,11 @@ Ending checkAndTrim(const SweepRequest& request, SweepRun& run, std::ostream& er
     // that the next simulator starts as one ends while its data is read
     // and judged.
     RunSlots slots(jobs.jobs);
-    SimulationOptions simulation = request.simulation;
-    simulation.slots = &slots;
-    TrimOptions options;
-    options.simulation = simulation;
-    options.threads = 1;
+    const TrimOptions options = slottedTrimOptions(request.simulation, slots, 1);
     parallelFor(run.points.size(), threadsBesideSlots(slots), [&](std::size_t i) {
       SweepPoint& p = run.points[i];
       const OscillatorCircuit circuit = oscillatorCircuit(p.state);
-      p.simulation = simulateCircuit(circuit, simulation);
+      p.simulation = simulateCircuit(circuit, options.simulation);
       if (stock) {
         p.trim = std::make_shared<const TrimResult>(
             trimDesign(circuit.frequencyHz, circuit.loadOhms, circuit.pnp, *stock, options));
