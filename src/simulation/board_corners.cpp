@@ -10,7 +10,7 @@
 namespace quarlent {
 
 std::vector<BoardCorner> boardCorners(const OscillatorCircuit& circuit) {
-  const TransistorModel& model = transistorModel(circuit.pnp, circuit.fastTransistor);
+  const TransistorModel& model = transistorModel(circuit);
   const double typical = model.typicalGain, low = model.lowestGain, high = model.highestGain;
   return {
       {typical, kRoomTemperatureC, kNominalSupplyVolts},
@@ -27,7 +27,7 @@ std::vector<BoardCorner> boardCorners(const OscillatorCircuit& circuit) {
 }
 
 OscillatorCircuit atCorner(OscillatorCircuit circuit, const BoardCorner& corner) {
-  circuit.currentGainScale = corner.currentGain / transistorModel(circuit.pnp, circuit.fastTransistor).typicalGain;
+  circuit.currentGainScale = corner.currentGain / transistorModel(circuit).typicalGain;
   circuit.temperatureC = corner.temperatureC;
   circuit.supplyVolts = corner.supplyVolts;
   return circuit;
