@@ -9,18 +9,12 @@
 #include <stdexcept>
 
 #include "arithmetic/library_gaps.h"
+#include "numbers/number_text.h"
 #include "simulation/transistor_models.h"
 
 namespace quarlent {
 
 namespace {
-
-// The binary64 value of the shortest decimal that reads back as `value`.
-double shortestDecimal(float value) {
-  char buffer[32];
-  *shortestScientific(buffer, buffer + sizeof buffer - 1, value) = '\0';
-  return std::strtod(buffer, nullptr);
-}
 
 // The kick that starts the oscillation: a current pulse into the base of a
 // quarter period. Without it the transient would sit at the operating point

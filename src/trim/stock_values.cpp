@@ -6,16 +6,11 @@
 #include <fstream>
 
 #include "arithmetic/library_gaps.h"
+#include "numbers/number_text.h"
 
 namespace quarlent {
 
 namespace {
-
-double shortestDecimal(float value) {
-  char buffer[32];
-  *shortestScientific(buffer, buffer + sizeof buffer - 1, value) = '\0';
-  return std::strtod(buffer, nullptr);
-}
 
 std::size_t nearestIndex(const std::vector<double>& values, double x) {
   auto above = std::upper_bound(values.begin(), values.end(), x);
